@@ -1,0 +1,93 @@
+#pragma once
+// A reader and a writer with the same verbs, so one field list drives both directions.
+// Integers are little-endian; every byte goes through uint8_t.
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "core/fixed_text.h"
+
+namespace vellomar {
+
+class ByteReader {
+ public:
+  explicit ByteReader(std::span<const std::uint8_t> in) : in_(in) {}
+  void u8(std::uint8_t& v) {
+    if (take(1)) v = in_[pos_ - 1];
+  }
+  void i8(std::int8_t& v) {
+    if (take(1)) v = static_cast<std::int8_t>(in_[pos_ - 1]);
+  }
+  void u16(std::uint16_t& v) {
+    if (take(2)) v = static_cast<std::uint16_t>(in_[pos_ - 2] | in_[pos_ - 1] << 8);
+  }
+  void i16(std::int16_t& v) {
+    std::uint16_t u = 0;
+    u16(u);
+    if (ok_) v = static_cast<std::int16_t>(u);
+  }
+  void u32(std::uint32_t& v) {
+    if (take(4)) {
+      v = static_cast<std::uint32_t>(in_[pos_ - 4]) | static_cast<std::uint32_t>(in_[pos_ - 3]) << 8 |
+          static_cast<std::uint32_t>(in_[pos_ - 2]) << 16 | static_cast<std::uint32_t>(in_[pos_ - 1]) << 24;
+    }
+  }
+  void i32(std::int32_t& v) {
+    std::uint32_t u = 0;
+    u32(u);
+    if (ok_) v = static_cast<std::int32_t>(u);
+  }
+  template <std::size_t N>
+  void text(FixedText<N>& f) {
+    if (take(N)) std::memcpy(f.raw.data(), &in_[pos_ - N], N);
+  }
+  template <std::size_t N>
+  void bytes(std::array<std::uint8_t, N>& b) {
+    if (take(N)) std::memcpy(b.data(), &in_[pos_ - N], N);
+  }
+  bool ok() const { return ok_ && pos_ == in_.size(); }  // every byte accounted for
+  std::size_t position() const { return pos_; }
+
+ private:
+  bool take(std::size_t n) {  // a short image fails once instead of reading past its end
+    ok_ = ok_ && in_.size() - pos_ >= n;
+    if (ok_) pos_ += n;
+    return ok_;
+  }
+  std::span<const std::uint8_t> in_;
+  std::size_t pos_ = 0;
+  bool ok_ = true;
+};
+
+class ByteWriter {
+ public:
+  constexpr void u8(std::uint8_t v) { out_.push_back(v); }
+  constexpr void i8(std::int8_t v) { u8(static_cast<std::uint8_t>(v)); }
+  constexpr void u16(std::uint16_t v) {
+    u8(static_cast<std::uint8_t>(v & 0xFF));
+    u8(static_cast<std::uint8_t>(v >> 8));
+  }
+  constexpr void i16(std::int16_t v) { u16(static_cast<std::uint16_t>(v)); }
+  constexpr void u32(std::uint32_t v) {
+    u16(static_cast<std::uint16_t>(v & 0xFFFF));
+    u16(static_cast<std::uint16_t>(v >> 16));
+  }
+  constexpr void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
+  template <std::size_t N>
+  constexpr void text(const FixedText<N>& f) {
+    for (char c : f.raw) u8(static_cast<std::uint8_t>(c));
+  }
+  template <std::size_t N>
+  constexpr void bytes(const std::array<std::uint8_t, N>& b) {
+    for (std::uint8_t c : b) u8(c);
+  }
+  constexpr std::size_t size() const { return out_.size(); }
+  std::vector<std::uint8_t> bytes() && { return std::move(out_); }
+
+ private:
+  std::vector<std::uint8_t> out_;
+};
+
+}  // namespace vellomar

@@ -1,0 +1,60 @@
+#pragma once
+// A terminal for tests: keys come from a script, output is collected.
+#include <chrono>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/terminal.h"
+
+namespace vellomar {
+
+class ScriptedTerminal final : public Terminal {
+ public:
+  // Keys in the DOS form: "\0H" is Up. `is_terminal` picks which kind of output to imitate.
+  explicit ScriptedTerminal(std::string_view keys = {}, bool is_terminal = false)
+      : keys_(keys.begin(), keys.end()), is_terminal_(is_terminal) {}
+
+  void add_keys(std::string_view keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
+  // With a clock, an empty script does not end the input: each timed wait advances the
+  // clock by its timeout and reports kNoKey, as a keyboard nobody touches would.
+  void keep_input_open(FakeClock* clock) { idle_clock_ = clock; }
+
+  std::string output;  // everything written to standard output
+  std::string errors;  // everything written to the error output
+  int suspended = 0, resumed = 0;
+
+  bool output_is_terminal() const override { return is_terminal_; }
+  void write(std::string_view bytes) override { output.append(bytes); }
+  void write_error(std::string_view bytes) override { errors.append(bytes); }
+  void flush() override {}
+  bool key_waiting() override { return !keys_.empty(); }
+  int read_key(std::chrono::milliseconds timeout) override {
+    if (!keys_.empty()) return next();
+    if (idle_clock_ != nullptr) {
+      idle_clock_->advance(timeout);
+      return kNoKey;
+    }
+    return kEndOfInput;
+  }
+  int read_key() override {
+    if (!keys_.empty()) return next();
+    return kEndOfInput;
+  }
+  bool input_ended() const override { return keys_.empty() && idle_clock_ == nullptr; }
+  void suspend() override { ++suspended; }
+  void resume() override { ++resumed; }
+
+ private:
+  int next() {
+    const auto c = static_cast<unsigned char>(keys_.front());
+    keys_.pop_front();
+    return c;
+  }
+  std::deque<char> keys_;
+  bool is_terminal_;
+  FakeClock* idle_clock_ = nullptr;
+};
+
+}  // namespace vellomar

@@ -1,0 +1,51 @@
+#pragma once
+// The console: standard output, the error output and the keyboard.
+//
+// Keys come in the DOS form the rest of the program expects: a byte 1-255 for an ordinary
+// key, or 0 followed (on the next read) by a scan code for an extended key (F1-F10 59-68,
+// Home 71, Up 72, PgUp 73, Left 75, Right 77, End 79, Down 80, PgDn 81, Ins 82, Del 83).
+// Enter is 13, a lone Esc 27, Backspace 8.
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vellomar {
+
+inline constexpr int kEndOfInput = -1;  // the keyboard input has ended (pipe closed)
+inline constexpr int kNoKey = -2;       // nothing arrived within the wait
+
+namespace scan {
+inline constexpr int kF1 = 59, kF2 = 60, kF10 = 68, kHome = 71, kUp = 72, kPgUp = 73,
+                     kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82,
+                     kDel = 83;
+}  // namespace scan
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // Standard output is a terminal (not a pipe or file, and TERM is not "dumb").
+  virtual bool output_is_terminal() const = 0;
+  // Bytes to standard output. Code page 437 bytes above 127 are shown as their Unicode
+  // characters on a UTF-8 terminal; a pipe gets the bytes unchanged.
+  virtual void write(std::string_view bytes) = 0;
+  virtual void write_error(std::string_view bytes) = 0;  // the error output, unchanged
+  virtual void flush() = 0;
+  // A key is ready now (does not wait).
+  virtual bool key_waiting() = 0;
+  // Waits up to `timeout` for a key; the key, kNoKey after the wait, kEndOfInput at the end.
+  virtual int read_key(std::chrono::milliseconds timeout) = 0;
+  // Waits for a key as long as it takes; kEndOfInput once the input has ended.
+  virtual int read_key() = 0;
+  virtual bool input_ended() const = 0;
+  // Normal terminal mode while a child process runs, raw mode again afterwards.
+  virtual void suspend() = 0;
+  virtual void resume() = 0;
+};
+
+// Standard input, output and error of the process. On a terminal the keyboard is put into
+// raw mode for the life of the object and restored on every way out (normal end, exit(),
+// SIGTERM, SIGHUP).
+std::unique_ptr<Terminal> make_process_terminal();
+
+}  // namespace vellomar
