@@ -1,0 +1,106 @@
+#include "shell/command_table.h"
+
+#include <array>
+#include <cctype>
+
+#include "console/prompts.h"
+#include "shell/commands.h"
+#include "shell/context.h"
+#include "shell/usage.h"
+
+namespace vellomar {
+namespace {
+
+const std::array<CommandRow, 34> kVerboseCommands = {{
+    {"?", "?", cmd_usage},
+    {"MSGS", "MSGS [mailpath] = process .MSGs.\n", cmd_msgs},
+    {"ADD", "ADD = add an echo to the database.\n", cmd_add},
+    {"DROP", "DROP <areatag> = drop an echo from the database.\n", cmd_drop},
+    {"EDIT", "EDIT <areatag> = edit echo.\n", cmd_edit},
+    {"DISPLAY", "DISPLAY <areatag> [LIKE <format file>|MODUPD|RULES].\n", cmd_display},
+    {"NOTIFY", "NOTIFY <tagspec|@group|^moderator|~messenger|ALL> = notify moderators.\n", cmd_notify},
+    {"ANNOUNCE", "ANNOUNCE <areatag|DELETED> = announce.\n", cmd_announce},
+    {"SORT", "SORT [database] = sort database.\n", cmd_sort},
+    {"DELETE", "DELETE  = delete outdated echoes.\n", cmd_delete},
+    {"PACK", "PACK [database] = pack database.\n", cmd_pack},
+    {"LIST",
+     "LIST <SHORT|LONG|LIKE <format file>|OUTDATED|DELETED|ACTIVE\n\t  "
+     "|UNLISTED|@<group>|![areafile]|#<node>|^<moderator> > [/PASS]",
+     cmd_list},
+    {"PUBLISH",
+     "PUBLISH <SHORT|LONG|HTML|LIKE <fmt file>|OUTDATED|@<group>|![areafile]/#<node> >.\n", cmd_publish},
+    {"CONFIG", "CONFIG = configuration.\n", cmd_config},
+    {"IMPORT", "IMPORT <database> [/U|/S] = import echoes from database.\n", cmd_import},
+    {"COPY",
+     "COPY <spec> <database> [/U|/S|/A][/D][/P].\n\t\tspec = "
+     "<tagspec|ALL|DELETED|@<group>|^<mod>|~<msgr>|![file]/#<node> >",
+     cmd_copy},
+    {"ACTIVATE", "ACTIVATE <areatag> = chg status to active.\n", cmd_activate},
+    {"UPDATE", "UPDATE <areatag|@group> = update entry.\n", cmd_update},
+    {"FIX", "FIX = fix database.\n", cmd_fix},
+    {"HISTORY", "HISTORY = display history of vellomar activity.\n", cmd_history},
+    {"BROWSE", "BROWSE [database] = browse and edit.\n", cmd_browse},
+    {"SUBMIT", "SUBMIT <areatag|@group> [TO <address>] = submit to ECHOLIST.\n", cmd_submit},
+    {"WARNINGS", "WARNINGS = sends deletion warning messages to moderators.\n", cmd_warnings},
+    {"TXTFILES", "TXTFILES [path] = process .ECO files.\n", cmd_txtfiles},
+    {"CONVERT", "CONVERT unused.\n", cmd_convert},
+    {"TRAFFIC", "TRAFFIC <filespec> = import traffic count.\n", cmd_traffic},
+    {"POST", "POST <RULES|QUERY|FILE <filespec>> <areatag> = post in areatag.\n", cmd_post},
+    {"ELIST",
+     "ELIST [filespec [/N]|INDEX <filespec>|BROWSE] =\n\t\tconverts EList <filespec) to CONVERTS.DAT, or "
+     "index/browse.\n",
+     cmd_elist},
+    {"AUTO", "AUTO function only valid in QUORVEN.\n", cmd_auto},
+    {"MENU", "MENU = use menu.\n", cmd_menu},
+    {"PASSWORDS", "PASSWORDS <filespec> [/O] [/N] [/U] = import passwords,\t\t/Overwrite, /Update, /NonStop.\n",
+     cmd_passwords},
+    {"OS", "OS = Vellomar commandline", cmd_os},
+    {"BATCH", "BATCH <filespec> = run Vellomar commands in <filespec>", cmd_batch},
+    {"REDATE", "REDATE <fromfile> mm-dd-yy /C /U = /Creation /Update", cmd_redate},
+}};
+
+const std::array<CommandRow, 3> kSecondCommands = {{
+    {"CLS", "", cmd_cls},
+    {"DATABASE", "", cmd_database},
+    {"PASSWORDS", "", cmd_ask_show_passwords},
+}};
+
+}  // namespace
+
+std::span<const CommandRow> verbose_commands() { return kVerboseCommands; }
+std::span<const CommandRow> second_commands() { return kSecondCommands; }
+
+bool command_matches(const CommandRow& row, std::string_view command) {
+  const std::string_view word(row.word);
+  if (command.size() < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(command[i])) != static_cast<unsigned char>(word[i])) return false;
+  }
+  return true;
+}
+
+void print_help_lines(Context& ctx, std::string_view command) {
+  for (const CommandRow& row : kVerboseCommands) {
+    if (command_matches(row, command)) ctx.screen.put(row.help);
+  }
+}
+
+int verbose_dispatch(Context& ctx) {
+  log_activity(ctx, "Executing verbose options %s", ctx.args.joined().c_str());
+  const std::string_view command = ctx.args.slot(1);
+  for (const CommandRow& row : kVerboseCommands) {
+    if (!command_matches(row, command)) continue;
+    if (ctx.args.slot(2) == "?") {
+      ctx.screen.put(row.help);
+      continue;
+    }
+    return row.handler(ctx);
+  }
+  for (const CommandRow& row : kSecondCommands) {
+    if (command_matches(row, command)) return row.handler(ctx);
+  }
+  ctx.screen.put("\n ");
+  return 1;
+}
+
+}  // namespace vellomar

@@ -1,0 +1,31 @@
+#pragma once
+// The verbose command words, their help lines and handlers.
+#include <span>
+#include <string_view>
+
+namespace vellomar {
+
+struct Context;
+
+using CommandHandler = int (*)(Context& ctx);
+
+struct CommandRow {
+  const char* word;
+  const char* help;  // printed for the word followed by a lone "?"
+  CommandHandler handler;
+};
+
+// The 34 rows, in their fixed order.
+std::span<const CommandRow> verbose_commands();
+// CLS, DATABASE, PASSWORDS: tried when no row of the main table ran.
+std::span<const CommandRow> second_commands();
+
+// A row matches when `command` begins with its word, letter case ignored.
+bool command_matches(const CommandRow& row, std::string_view command);
+// Prints the help line of every main-table row that matches `command`.
+void print_help_lines(Context& ctx, std::string_view command);
+// Runs the command line in ctx.args (slot 1 the word); returns the handler's result, or 1
+// after "\n " when no row matched.
+int verbose_dispatch(Context& ctx);
+
+}  // namespace vellomar

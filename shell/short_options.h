@@ -1,0 +1,24 @@
+#pragma once
+// The single-letter options: "-a", "-d<ECHO>", "-gw" ...
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vellomar {
+
+struct Context;
+
+struct ParsedOption {
+  char letter;           // folded to lower case; '?' for an error that shows the usage
+  std::string argument;  // for d, f and n
+};
+
+// Scans the words from slot 1 with the usual option rules ("abcd:ef:gilmn:pswz?"), writing
+// the diagnostics for unknown letters and missing arguments to the error output.
+// Each option goes to `take` as soon as it is scanned.
+void scan_short_options(Context& ctx, const std::function<void(const ParsedOption&)>& take);
+std::vector<ParsedOption> scan_short_options(Context& ctx);
+// Scans and runs every option in order.
+void run_short_options(Context& ctx);
+
+}  // namespace vellomar
