@@ -1,0 +1,284 @@
+// The real file system behind DOS-style paths.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/file_system.h"
+#include "platform/path.h"
+
+namespace vellomar {
+
+namespace {
+
+class PosixFile final : public File {
+ public:
+  PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixFile() override { ::close(fd_); }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  Status read(std::span<std::uint8_t> buffer, std::size_t& got) override {
+    got = 0;
+    while (got < buffer.size()) {
+      const ssize_t n = ::read(fd_, buffer.data() + got, buffer.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return Status::io_error(path_, errno);
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    return Status();
+  }
+
+  Status write(std::span<const std::uint8_t> bytes) override {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return Status::io_error(path_, errno);
+      done += static_cast<std::size_t>(n);
+    }
+    return Status();
+  }
+
+  Status seek(std::int64_t offset) override {
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return Status::io_error(path_, errno);
+    return Status();
+  }
+
+  std::int64_t tell() const override { return ::lseek(fd_, 0, SEEK_CUR); }
+
+  Status size(std::int64_t& bytes) const override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return Status::io_error(path_, errno);
+    bytes = st.st_size;
+    return Status();
+  }
+
+  // Writes go straight to the descriptor, so there is nothing of ours to push; only the
+  // disk sync remains.
+  Status flush(bool sync) override {
+    if (sync && ::fsync(fd_) != 0) return Status::io_error(path_, errno);
+    return Status();
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+bool name_exists(const std::string& host) {
+  struct stat st;
+  return ::lstat(host.c_str(), &st) == 0;
+}
+
+// The entry of `folder` equal to `name` without regard to case; the smallest in byte order
+// when several differ only by case, so that the choice never depends on directory order.
+bool find_ignoring_case(const std::string& folder, const std::string& name, std::string& found) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return false;
+  bool any = false;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string candidate = entry->d_name;
+    if (equal_ignoring_case(candidate, name) && (!any || candidate < found)) {
+      found = candidate;
+      any = true;
+    }
+  }
+  ::closedir(dir);
+  return any;
+}
+
+std::string join(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+std::string strip_trailing_slashes(std::string root) {
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  return root;
+}
+
+int open_flags(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::kRead: return O_RDONLY;
+    case OpenMode::kReadWrite: return O_RDWR;
+    case OpenMode::kCreate: return O_RDWR | O_CREAT | O_TRUNC;
+    case OpenMode::kAppend: return O_WRONLY | O_CREAT | O_APPEND;
+  }
+  return O_RDONLY;
+}
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  explicit PosixFileSystem(std::string root) : root_(strip_trailing_slashes(std::move(root))) {}
+
+  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
+    file.reset();
+    const std::string host = host_path(path);
+    int fd;
+    do {
+      fd = ::open(host.c_str(), open_flags(mode) | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return Status::io_error(path, errno);
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return Status::io_error(path, EISDIR);
+    }
+    file = std::make_unique<PosixFile>(fd, path);
+    return Status();
+  }
+
+  bool exists(const std::string& path) const override {
+    struct stat st;
+    return ::stat(host_path(path).c_str(), &st) == 0;
+  }
+
+  bool is_directory(const std::string& path) const override {
+    struct stat st;
+    return ::stat(host_path(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
+  bool can_read(const std::string& path) const override {
+    return ::access(host_path(path).c_str(), R_OK) == 0;
+  }
+
+  bool can_write(const std::string& path) const override {
+    return ::access(host_path(path).c_str(), W_OK) == 0;
+  }
+
+  Status remove(const std::string& path) override {
+    if (::unlink(host_path(path).c_str()) != 0) return Status::io_error(path, errno);
+    return Status();
+  }
+
+  Status rename(const std::string& from, const std::string& to) override {
+    if (::rename(host_path(from).c_str(), host_path(to).c_str()) != 0) {
+      return Status::io_error(from + " to " + to, errno);
+    }
+    return Status();
+  }
+
+  Status link(const std::string& existing, const std::string& new_name) override {
+    if (::link(host_path(existing).c_str(), host_path(new_name).c_str()) != 0) {
+      return Status::io_error(existing + " to " + new_name, errno);
+    }
+    return Status();
+  }
+
+  Status make_directory(const std::string& path) override {
+    if (::mkdir(host_path(path).c_str(), 0777) != 0) return Status::io_error(path, errno);
+    return Status();
+  }
+
+  Status find(const std::string& pattern, std::vector<DirEntry>& matches,
+              bool include_directories) const override {
+    matches.clear();
+    const std::string folder = host_path(std::string(folder_part(pattern)));
+    const std::string_view name_pattern = file_name_part(pattern);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+      if (errno == ENOENT || errno == ENOTDIR) return Status();
+      return Status::io_error(pattern, errno);
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == ".." || !wildcard_match(name_pattern, name)) continue;
+      struct stat st;
+      if (::stat(join(folder, name).c_str(), &st) != 0) continue;
+      const bool is_dir = S_ISDIR(st.st_mode);
+      if (!(S_ISREG(st.st_mode) || (is_dir && include_directories))) continue;
+      matches.push_back(DirEntry{name, is_dir, static_cast<std::int64_t>(st.st_size)});
+    }
+    ::closedir(dir);
+    std::sort(matches.begin(), matches.end(), by_name_ignoring_case);
+    return Status();
+  }
+
+  Status get_file_time(const std::string& path, FileTime& time) const override {
+    struct stat st;
+    if (::stat(host_path(path).c_str(), &st) != 0) return Status::io_error(path, errno);
+    struct tm local;
+    if (::localtime_r(&st.st_mtime, &local) == nullptr) return Status::io_error(path, EOVERFLOW);
+    time = FileTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                    local.tm_hour, local.tm_min, local.tm_sec};
+    return Status();
+  }
+
+  Status set_file_time(const std::string& path, const FileTime& time) override {
+    struct tm local {};
+    local.tm_year = time.year - 1900;
+    local.tm_mon = time.month - 1;
+    local.tm_mday = time.day;
+    local.tm_hour = time.hour;
+    local.tm_min = time.minute;
+    local.tm_sec = time.second;
+    local.tm_isdst = -1;  // the zone rules decide, as for any local time
+    const time_t seconds = ::mktime(&local);
+    if (seconds == static_cast<time_t>(-1)) return Status::invalid(path + ": no such local time");
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = seconds;
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    if (::utimensat(AT_FDCWD, host_path(path).c_str(), times, 0) != 0) {
+      return Status::io_error(path, errno);
+    }
+    return Status();
+  }
+
+  // A drive prefix is dropped; a leading separator makes the path absolute on the host,
+  // anything else lies under the root. Components that exist as spelled are kept, others
+  // are looked up without regard to case; once one does not exist, the rest is new and
+  // stays as spelled.
+  std::string host_path(const std::string& path) const override {
+    std::string_view rest = path;
+    if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+      rest.remove_prefix(2);
+    }
+    const bool absolute = !rest.empty() && is_path_separator(rest[0]);
+    std::string host = absolute ? "/" : root_;
+    bool resolving = true;
+    for (const std::string& part : split_path(rest)) {
+      if (part.empty() || part == ".") continue;
+      std::string next = join(host, part);
+      if (resolving && !name_exists(next)) {
+        std::string found;
+        if (find_ignoring_case(host, part, found)) {
+          next = join(host, found);
+        } else {
+          resolving = false;
+        }
+      }
+      host = std::move(next);
+    }
+    return host.empty() ? "." : host;
+  }
+
+ private:
+  static bool by_name_ignoring_case(const DirEntry& a, const DirEntry& b) {
+    const auto folded = [](const std::string& s) {
+      std::string out = s;
+      for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return out;
+    };
+    const std::string fa = folded(a.name), fb = folded(b.name);
+    return fa != fb ? fa < fb : a.name < b.name;
+  }
+
+  std::string root_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> make_posix_file_system(const std::string& root) {
+  return std::make_unique<PosixFileSystem>(root);
+}
+
+}  // namespace vellomar
