@@ -32,8 +32,5 @@ void wrap_description(Context& ctx, TextStream& out, std::string_view line_prefi
 std::string node_address_text(const NODE& n);
 // "Jan" .. "Dec"; "???" for a month outside 1-12.
 const char* month_abbreviation(int month);
-// The long entry's moderator block (Mod[0] .. Mod[2]) and messenger block.
-void long_moderator_block(const ECHO& e, TextStream& out);
-void long_messenger_block(const ECHO& e, TextStream& out);
 
 }  // namespace vellomar
