@@ -1,0 +1,167 @@
+#include "config/config_file.h"
+
+#include <algorithm>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "shell/context.h"
+#include "shell/exit.h"
+#include "shell/logs.h"
+
+namespace vellomar {
+namespace {
+
+constexpr int kConfigExitCode = 1;
+
+// The system's own words from a status ("path: reason" -> "reason").
+std::string system_reason(const Status& s) {
+  const std::string& text = s.message();
+  const std::size_t at = text.rfind(": ");
+  return at == std::string::npos ? text : text.substr(at + 2);
+}
+
+[[noreturn]] void cannot_write_config(Context& ctx, const Status& s) {
+  ctx.screen.print_error("%s: %s\n", kCantWriteConfigText, system_reason(s).c_str());
+  end_program(ctx, kConfigExitCode);
+}
+
+// Reads up to one record's worth of the open file over `image`; returns the bytes read.
+std::size_t read_over(File& file, std::vector<std::uint8_t>& image) {
+  std::size_t filled = 0;
+  while (filled < image.size()) {
+    std::size_t got = 0;
+    const std::span<std::uint8_t> rest(image.data() + filled, image.size() - filled);
+    if (!file.read(rest, got).ok() || got == 0) break;  // read errors are not reported
+    filled += got;
+  }
+  return filled;
+}
+
+// Opens the file read-write and lays its bytes over `base`. False when it does not open.
+bool read_config_file(Context& ctx, const CFG& base, CFG& result) {
+  std::unique_ptr<File> file;
+  if (!ctx.fs.open(kConfigFileName, OpenMode::kReadWrite, file).ok()) return false;
+  std::vector<std::uint8_t> image = write_config_record(base);
+  read_over(*file, image);
+  return read_config_record(image, result);
+}
+
+void write_new_config(Context& ctx) {
+  const std::vector<std::uint8_t> image = write_config_record(ctx.cfg);
+  std::unique_ptr<File> file;
+  Status s = ctx.fs.open(kConfigFileName, OpenMode::kCreate, file);
+  if (s.ok()) s = file->write(image);
+  if (s.ok()) s = file->flush(true);
+  if (!s.ok()) cannot_write_config(ctx, s);
+}
+
+void run_config_menu_placeholder(Context& ctx) { ctx.screen.put(kNoConfigEditorText); }
+
+void check_version(Context& ctx) {
+  if (ctx.cfg.version == kRecordVersion) return;
+  ctx.screen.print("Need to update files with kestrel\n");
+  ctx.screen.print(" (config = %d; this version = %d)", ctx.cfg.version, kRecordVersion);
+  end_program(ctx, kConfigExitCode);
+}
+
+template <std::size_t N>
+void ensure_folder(Context& ctx, const FixedText<N>& path) {
+  std::string folder = path.str();
+  if (folder.empty() || folder.back() != '\\') return;
+  folder.pop_back();
+  if (folder.empty() || ctx.fs.exists(folder)) return;
+  (void)ctx.fs.make_directory(folder);  // no message: a missing folder shows up where it is used
+}
+
+}  // namespace
+
+CFG default_config() {
+  CFG c;
+  c.ListKeeper.name.assign(kDefaultKeeperName);
+  c.ListKeeper.zone = kDefaultKeeperZone;
+  c.ListKeeper.net = kDefaultKeeperNet;
+  c.ListKeeper.node = kDefaultKeeperNode;
+  c.OtherListKeeper.name.assign(kDefaultServiceName);
+  c.OtherListKeeper.zone = kDefaultServiceZone;
+  c.OtherListKeeper.net = kDefaultServiceNet;
+  c.OtherListKeeper.node = kDefaultServiceNode;
+  c.database.assign("VELLOMAR.DAT");
+  c.logfile.assign("VELLOMAR.LOG");
+  c.listfile.assign("ECHOMAIL.LST");
+  c.uplinkfile.assign("NETWORK.NA");
+  c.deletefile.assign("NETWORK.NO");
+  c.mailpath.assign("MAIL\\");
+  c.rulepath.assign("RULES\\");
+  c.rcvdpath.assign("RCVD\\");
+  c.helpfile.assign("VELLOMAR.HLP");
+  c.WarnPeriod = 150;
+  c.MaxWarnings = 4;
+  c.PurgePeriod = 180;
+  c.replybit = kReplyPrivate;
+  c.otherbit = static_cast<std::uint8_t>(c.otherbit & ~kOtherHtmlHrefs);
+  c.ruletype = 1;
+  c.InternetGateway.name.assign("UUCP");
+  c.cookpath.assign("COOKBOOK\\");
+  c.version = kRecordVersion;
+  return c;
+}
+
+void apply_sender_fallbacks(CFG& cfg) {
+  if (cfg.SubmitFrom.name.empty()) cfg.SubmitFrom.name.assign(cfg.ListKeeper.name.view());
+  if (cfg.SubmitFrom.net == 0) cfg.SubmitFrom = cfg.ListKeeper;
+  // The keeper's name field is wider than AnnounceFrom: cut, always terminated.
+  if (cfg.AnnounceFrom.empty()) cfg.AnnounceFrom.assign(cfg.ListKeeper.name.view());
+}
+
+void ensure_config_folders(Context& ctx) {
+  ensure_folder(ctx, ctx.cfg.mailpath);
+  ensure_folder(ctx, ctx.cfg.rulepath);
+  ensure_folder(ctx, ctx.cfg.rcvdpath);
+}
+
+int load_config(Context& ctx) {
+  ctx.cfg.clear();
+  ctx.group.clear();
+  ctx.cfg = default_config();
+  CFG loaded;
+  if (read_config_file(ctx, ctx.cfg, loaded)) {
+    ctx.cfg = loaded;
+  } else {
+    write_new_config(ctx);
+    run_config_menu_placeholder(ctx);
+  }
+  check_version(ctx);
+  ensure_config_folders(ctx);
+  apply_sender_fallbacks(ctx.cfg);
+  return 0;
+}
+
+int reread_config(Context& ctx) {
+  ctx.cfg.clear();
+  CFG loaded;
+  if (!read_config_file(ctx, CFG{}, loaded)) return 1;
+  ctx.cfg = loaded;
+  apply_sender_fallbacks(ctx.cfg);
+  ctx.group.clear();
+  return 0;
+}
+
+int save_config(Context& ctx) {
+  log_activity(ctx, "%s", kSavingConfigText);
+  ctx.screen.print("\n%s", kSavingConfigText);
+  // A file we may not write stays as it is, as creating it anew would refuse.
+  if (ctx.fs.exists(kConfigFileName)) {
+    std::unique_ptr<File> probe;
+    const Status s = ctx.fs.open(kConfigFileName, OpenMode::kReadWrite, probe);
+    if (!s.ok()) cannot_write_config(ctx, s);
+  }
+  const std::vector<std::uint8_t> image = write_config_record(ctx.cfg);
+  const Status s = replace_file(ctx.fs, kConfigFileName, image);
+  if (!s.ok()) cannot_write_config(ctx, s);
+  return 0;
+}
+
+}  // namespace vellomar

@@ -1,0 +1,344 @@
+#include "config/config_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "shell/context.h"
+#include "tests/support/test_context.h"
+
+namespace vellomar {
+namespace {
+
+using testing::TestContext;
+
+std::string bytes_of(const CFG& c) {
+  const std::vector<std::uint8_t> image = write_config_record(c);
+  return std::string(image.begin(), image.end());
+}
+
+// Lays `text` (with its NUL) into `image` at `offset`.
+void put_text(std::string& image, std::size_t offset, std::string_view text) {
+  image.replace(offset, text.size() + 1, std::string(text) + '\0');
+}
+void put_u16(std::string& image, std::size_t offset, std::uint16_t v) {
+  image[offset] = static_cast<char>(v & 0xFF);
+  image[offset + 1] = static_cast<char>(v >> 8);
+}
+
+// Death tests only see the real error output, so this terminal sends everything there.
+class StderrTerminal final : public Terminal {
+ public:
+  bool output_is_terminal() const override { return false; }
+  void write(std::string_view bytes) override { write_error(bytes); }
+  void write_error(std::string_view bytes) override {
+    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+    std::fflush(stderr);
+  }
+  void flush() override {}
+  bool key_waiting() override { return false; }
+  int read_key(std::chrono::milliseconds) override { return kEndOfInput; }
+  int read_key() override { return kEndOfInput; }
+  bool input_ended() const override { return true; }
+  void suspend() override {}
+  void resume() override {}
+};
+
+class ConfigFile : public ::testing::Test {
+ protected:
+  TestContext t;
+  Context& ctx = *t.ctx;
+
+  void write_config(const CFG& c) { t.write(kConfigFileName, bytes_of(c)); }
+};
+
+TEST(ConfigRecord, DefaultsLandAtTheirOffsets) {
+  std::string expected(kConfigSize, '\0');
+  expected[0] = 3;
+  put_text(expected, 1, "E. L. Keeper");
+  put_u16(expected, 1 + 116, 8);
+  put_u16(expected, 1 + 118, 999);
+  put_u16(expected, 1 + 120, 999);
+  expected[152] = 0x01;
+  put_u16(expected, 154, 150);
+  put_u16(expected, 156, 180);
+  expected[160] = 1;
+  put_text(expected, 163, "MAIL\\");
+  put_text(expected, 229, "RCVD\\");
+  put_text(expected, 361, "VELLOMAR.DAT");
+  put_text(expected, 441, "VELLOMAR.LOG");
+  put_text(expected, 521, "NETWORK.NA");
+  put_text(expected, 681, "VELLOMAR.HLP");
+  put_text(expected, 841, "ECHOMAIL.LST");
+  put_text(expected, 1250, "RULES\\");
+  put_text(expected, 1316, "ECHOLIST");
+  put_u16(expected, 1316 + 116, 8);
+  put_u16(expected, 1316 + 118, 999);
+  put_u16(expected, 1316 + 120, 1);
+  put_text(expected, 1787, "NETWORK.NO");
+  put_u16(expected, 1867, 4);
+  put_text(expected, 4353, "UUCP");
+  put_text(expected, 4501, "COOKBOOK\\");
+  EXPECT_EQ(bytes_of(default_config()), expected);
+}
+
+TEST(ConfigRecord, RefusesAnImageOfTheWrongSize) {
+  CFG c = default_config();
+  const CFG before = c;
+  const std::vector<std::uint8_t> shorter(kConverterConfigSize, 0);
+  const std::vector<std::uint8_t> longer(kConfigSize + 1, 0);
+  EXPECT_FALSE(read_config_record(shorter, c));
+  EXPECT_FALSE(read_config_record(longer, c));
+  EXPECT_EQ(c, before);
+}
+
+TEST_F(ConfigFile, FirstRunWritesTheDefaultsAndCreatesTheFolders) {
+  ASSERT_EQ(load_config(ctx), 0);
+  EXPECT_EQ(t.read(kConfigFileName), bytes_of(default_config()));
+  EXPECT_EQ(t.terminal.output, kNoConfigEditorText);
+  for (const char* folder : {"MAIL", "RULES", "RCVD"}) {
+    EXPECT_TRUE(ctx.fs.is_directory(folder)) << folder;
+  }
+  // The fallbacks live in memory only; the file keeps SubmitFrom and AnnounceFrom empty.
+  EXPECT_EQ(ctx.cfg.SubmitFrom, ctx.cfg.ListKeeper);
+  EXPECT_EQ(ctx.cfg.AnnounceFrom.str(), "E. L. Keeper");
+}
+
+TEST_F(ConfigFile, LoadClearsTheCurrentGroup) {
+  ctx.group.raw.fill(0x5A);
+  write_config(default_config());
+  load_config(ctx);
+  EXPECT_EQ(ctx.group.raw, GROUP{}.raw);
+}
+
+TEST_F(ConfigFile, ConverterFileKeepsTheDefaultsBehindItsEnd) {
+  CFG c = default_config();
+  c.MaxWarnings = 0;  // the converter leaves it zero
+  c.database.assign("OLD.DAT");
+  c.cookpath.assign("ELSEWHERE\\");
+  const std::string image = bytes_of(c).substr(0, kConverterConfigSize);
+  t.write(kConfigFileName, image);
+
+  ASSERT_EQ(load_config(ctx), 0);
+  EXPECT_EQ(ctx.cfg.cookpath.str(), "COOKBOOK\\");
+  EXPECT_EQ(ctx.cfg.MaxWarnings, 0);
+  EXPECT_EQ(ctx.cfg.database.str(), "OLD.DAT");
+  EXPECT_EQ(t.read(kConfigFileName), image) << "an existing file is not rewritten at start";
+  EXPECT_EQ(t.terminal.output, "");
+}
+
+TEST_F(ConfigFile, ShortFilesOverwriteOnlyTheirOwnLength) {
+  t.write(kConfigFileName, std::string("\x03" "AB", 3));
+  ASSERT_EQ(load_config(ctx), 0);
+  EXPECT_EQ(ctx.cfg.ListKeeper.name.str(), "AB L. Keeper");
+  EXPECT_EQ(ctx.cfg.ListKeeper.net, kDefaultKeeperNet);
+  EXPECT_EQ(ctx.cfg.database.str(), "VELLOMAR.DAT");
+}
+
+TEST_F(ConfigFile, EmptyFileLoadsTheDefaultsWithoutRewritingIt) {
+  t.write(kConfigFileName, "");
+  ASSERT_EQ(load_config(ctx), 0);
+  CFG expected = default_config();
+  apply_sender_fallbacks(expected);
+  EXPECT_EQ(ctx.cfg, expected);
+  EXPECT_EQ(t.read(kConfigFileName), "");
+}
+
+TEST_F(ConfigFile, LongerFileIsReadOnlyToTheRecordSize) {
+  CFG c = default_config();
+  c.logfile.assign("KEEPER.LOG");
+  t.write(kConfigFileName, bytes_of(c) + std::string(100, '\x07'));
+  ASSERT_EQ(load_config(ctx), 0);
+  EXPECT_EQ(ctx.cfg.logfile.str(), "KEEPER.LOG");
+  EXPECT_EQ(ctx.cfg.cookpath.str(), "COOKBOOK\\");
+}
+
+TEST_F(ConfigFile, WrongVersionEndsTheRunBeforeAnyFolderIsMade) {
+  StderrTerminal console;
+  Context run(*t.fs, t.clock, console, t.runner);
+  struct Case { std::uint8_t version; const char* expected; };
+  const Case cases[] = {
+      {2, "^Need to update files with kestrel\n \\(config = 2; this version = 3\\)$"},
+      {255, "^Need to update files with kestrel\n \\(config = 255; this version = 3\\)$"},
+      {0, "^Need to update files with kestrel\n \\(config = 0; this version = 3\\)$"},
+  };
+  for (const Case& c : cases) {
+    CFG old = default_config();
+    old.version = c.version;
+    write_config(old);
+    EXPECT_EXIT(load_config(run), ::testing::ExitedWithCode(1), c.expected) << int(c.version);
+    EXPECT_FALSE(t.exists("MAIL")) << int(c.version);
+    EXPECT_FALSE(t.exists("RULES")) << int(c.version);
+  }
+}
+
+TEST_F(ConfigFile, GarbageFileIsRefusedByItsVersion) {
+  StderrTerminal console;
+  Context run(*t.fs, t.clock, console, t.runner);
+  t.write(kConfigFileName, "this is no configuration record at all");
+  EXPECT_EXIT(load_config(run), ::testing::ExitedWithCode(1), "config = 116; this version = 3");
+}
+
+TEST_F(ConfigFile, FoldersAreMadeOnlyForPathsEndingInABackslash) {
+  CFG c = default_config();
+  c.mailpath.assign("INBOX");
+  c.rulepath.assign("RULEDIR\\");
+  c.rcvdpath.assign("SAVED\\");
+  write_config(c);
+  t.write("SAVED", "a file of that name");
+
+  ASSERT_EQ(load_config(ctx), 0);
+  EXPECT_FALSE(t.exists("INBOX"));
+  EXPECT_TRUE(ctx.fs.is_directory("RULEDIR"));
+  EXPECT_EQ(t.read("SAVED"), "a file of that name");
+  EXPECT_EQ(ctx.cfg.rulepath.str(), "RULEDIR\\") << "the record keeps its backslash";
+  EXPECT_EQ(t.terminal.output, "");
+}
+
+TEST_F(ConfigFile, SubmitFromWithoutANetBecomesAnExactCopyOfTheKeeper) {
+  CFG c = default_config();
+  c.ListKeeper.name.assign("Keeper Name");
+  c.ListKeeper.email.assign("keeper@example.org");
+  c.ListKeeper.zone = 2;
+  c.ListKeeper.net = 280;
+  c.ListKeeper.node = 5;
+  c.ListKeeper.point = 1;
+  c.ListKeeper.domain.assign("fidonet");
+  c.SubmitFrom.name.assign("Someone Else");
+  c.SubmitFrom.node = 77;
+  write_config(c);
+
+  ASSERT_EQ(load_config(ctx), 0);
+  EXPECT_EQ(write_node(ctx.cfg.SubmitFrom), write_node(c.ListKeeper));
+}
+
+TEST(SenderFallbacks, FillOnlyWhatIsEmpty) {
+  CFG c = default_config();
+  c.ListKeeper.name.assign("Keeper Name");
+  c.SubmitFrom.net = 123;
+  c.SubmitFrom.node = 4;
+  apply_sender_fallbacks(c);
+  EXPECT_EQ(c.SubmitFrom.name.str(), "Keeper Name");
+  EXPECT_EQ(c.SubmitFrom.net, 123);
+  EXPECT_EQ(c.SubmitFrom.node, 4);
+  EXPECT_EQ(c.AnnounceFrom.str(), "Keeper Name");
+
+  CFG own = default_config();
+  own.SubmitFrom.name.assign("Robot");
+  own.SubmitFrom.net = 1;
+  own.AnnounceFrom.assign("Announcer");
+  apply_sender_fallbacks(own);
+  EXPECT_EQ(own.SubmitFrom.name.str(), "Robot");
+  EXPECT_EQ(own.AnnounceFrom.str(), "Announcer");
+}
+
+TEST(SenderFallbacks, LongKeeperNameIsCutToAnnounceFromAndTerminated) {
+  CFG c = default_config();
+  c.ListKeeper.name.assign(std::string(35, 'K'));
+  apply_sender_fallbacks(c);
+  EXPECT_EQ(c.AnnounceFrom.str(), std::string(34, 'K'));
+}
+
+TEST_F(ConfigFile, EveryByteSurvivesLoadAndSave) {
+  std::mt19937 random(4567);
+  std::vector<std::uint8_t> image(kConfigSize);
+  for (auto& b : image) b = static_cast<std::uint8_t>(random());
+  CFG c;
+  ASSERT_TRUE(read_config_record(image, c));
+  c.version = 3;
+  // Interpreted fields get values that load leaves alone; garbage stays behind each terminator.
+  c.mailpath.assign("MAIL\\");
+  c.rulepath.assign("RULES\\");
+  c.rcvdpath.assign("RCVD\\");
+  c.SubmitFrom.name.assign("Submitter");
+  c.SubmitFrom.net = 5;
+  c.AnnounceFrom.assign("Announcer");
+  const std::string original = bytes_of(c);
+  t.write(kConfigFileName, original);
+
+  ASSERT_EQ(load_config(ctx), 0);
+  EXPECT_EQ(bytes_of(ctx.cfg), original);
+  ASSERT_EQ(save_config(ctx), 0);
+  EXPECT_EQ(t.read(kConfigFileName), original);
+  EXPECT_FALSE(t.exists("VELLOMAR.CFG.new"));
+}
+
+TEST_F(ConfigFile, SaveLogsAndShowsItself) {
+  ctx.cfg = default_config();
+  ctx.cfg.logfile.assign("VELLOMAR.LOG");
+  ASSERT_EQ(open_activity_log(ctx), 0);
+  ctx.cfg.WarnPeriod = 60;
+  ASSERT_EQ(save_config(ctx), 0);
+  EXPECT_EQ(t.terminal.output, "\nSaving changes to \"VELLOMAR.CFG\"");
+  EXPECT_THAT(t.read("VELLOMAR.LOG"), ::testing::EndsWith("  Saving changes to \"VELLOMAR.CFG\"\r\n"));
+  EXPECT_EQ(t.read(kConfigFileName), bytes_of(ctx.cfg));
+}
+
+TEST_F(ConfigFile, RereadTakesTheFileAsItIsWithoutDefaults) {
+  CFG c = default_config();
+  c.database.assign("OTHER.DAT");
+  t.write(kConfigFileName, bytes_of(c).substr(0, kConverterConfigSize));
+  ctx.group.raw.fill(1);
+  ctx.cfg = default_config();
+
+  ASSERT_EQ(reread_config(ctx), 0);
+  EXPECT_EQ(ctx.cfg.database.str(), "OTHER.DAT");
+  EXPECT_TRUE(ctx.cfg.cookpath.empty()) << "zeros behind a short file on re-read";
+  EXPECT_EQ(ctx.cfg.SubmitFrom, ctx.cfg.ListKeeper);
+  EXPECT_EQ(ctx.cfg.AnnounceFrom.str(), "E. L. Keeper");
+  EXPECT_EQ(ctx.group.raw, GROUP{}.raw);
+}
+
+TEST_F(ConfigFile, RereadWithoutAFileLeavesTheRecordZero) {
+  ctx.cfg = default_config();
+  EXPECT_EQ(reread_config(ctx), 1);
+  EXPECT_EQ(ctx.cfg, CFG{});
+  EXPECT_FALSE(t.exists(kConfigFileName));
+}
+
+// A file system that refuses one kind of call, as a full or read-only disk would.
+class RefusingFileSystem final : public ForwardingFileSystem {
+ public:
+  RefusingFileSystem(FileSystem& target, bool refuse_create, bool refuse_rename)
+      : ForwardingFileSystem(target), refuse_create_(refuse_create), refuse_rename_(refuse_rename) {}
+  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
+    if (refuse_create_ && mode == OpenMode::kCreate) return Status::io_error(path, EACCES);
+    return ForwardingFileSystem::open(path, mode, file);
+  }
+  Status rename(const std::string& from, const std::string& to) override {
+    if (refuse_rename_) return Status::io_error(from, ENOSPC);
+    return ForwardingFileSystem::rename(from, to);
+  }
+
+ private:
+  bool refuse_create_, refuse_rename_;
+};
+
+TEST_F(ConfigFile, ConfigurationThatCannotBeCreatedEndsTheRun) {
+  RefusingFileSystem disk(*t.fs, /*refuse_create=*/true, /*refuse_rename=*/false);
+  StderrTerminal console;
+  Context run(disk, t.clock, console, t.runner);
+  EXPECT_EXIT(load_config(run), ::testing::ExitedWithCode(1),
+              "^Can't write to VELLOMAR.CFG: Permission denied\n$");
+}
+
+TEST_F(ConfigFile, FailedSaveEndsTheRunAndKeepsTheOldFile) {
+  const std::string old_bytes = bytes_of(default_config());
+  t.write(kConfigFileName, old_bytes);
+  RefusingFileSystem disk(*t.fs, /*refuse_create=*/false, /*refuse_rename=*/true);
+  StderrTerminal console;
+  Context run(disk, t.clock, console, t.runner);
+  run.cfg = default_config();
+  run.cfg.WarnPeriod = 1;
+  EXPECT_EXIT(save_config(run), ::testing::ExitedWithCode(1),
+              "Can't write to VELLOMAR.CFG: No space left on device\n$");
+  EXPECT_EQ(t.read(kConfigFileName), old_bytes);
+}
+
+}  // namespace
+}  // namespace vellomar
