@@ -1,0 +1,241 @@
+#include "core/database.h"
+
+#include <algorithm>
+#include <array>
+
+#include "console/prompts.h"
+#include "core/echo_record.h"
+#include "shell/context.h"
+#include "shell/exit.h"
+
+namespace vellomar {
+namespace {
+
+constexpr const char* kNoEntries = "\nNo entries in selected database";
+constexpr const char* kAllocating = "\nAllocating index space for %d entries in selected database";
+constexpr const char* kNotThisVersion = "This is not a version %d database";
+constexpr const char* kRunConverter = "You need to update files with kestrel\n";
+constexpr const char* kFindPrompt = "\nEnter areatag to find : ";
+constexpr std::size_t kTagLength = 35;  // an areatag holds at most 35 characters
+
+// The index is built through a buffer of this size, filled with whole records only.
+constexpr std::size_t kReadBufferSize = 32000;
+constexpr std::size_t kRecordsPerChunk = kReadBufferSize / kEchoSize;
+static_assert(kRecordsPerChunk > 0, "the read buffer must hold at least one record");
+
+constexpr std::int64_t kRecordBytes = static_cast<std::int64_t>(kEchoSize);
+
+// Reads until `buffer` is full or the file ends; `got` is the number of bytes read.
+bool read_fully(File& file, std::span<std::uint8_t> buffer, std::size_t& got) {
+  got = 0;
+  while (got < buffer.size()) {
+    std::size_t n = 0;
+    if (!file.read(buffer.subspan(got), n).ok()) return false;
+    if (n == 0) break;
+    got += n;
+  }
+  return true;
+}
+
+// The record at the present position into the current echo. A short or failed read leaves
+// the current echo and the position as they were, so a partial record at the end of the
+// file is never loaded and the position stays behind the last whole record.
+int load_record_here(Context& ctx) {
+  if (!ctx.db.is_open()) return 1;
+  File& file = *ctx.db.file;
+  const std::int64_t start = file.tell();
+  std::array<std::uint8_t, kEchoSize> image;
+  std::size_t got = 0;
+  if (read_fully(file, image, got) && got == kEchoSize && read_echo_record(image, ctx.current_echo)) {
+    return 0;
+  }
+  (void)file.seek(start);
+  return 1;
+}
+
+bool same_tag(std::string_view a, std::string_view b) {
+  const auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return fold(x) == fold(y); });
+}
+
+// A pattern letter also matches the other case of itself; anything else must be equal.
+bool same_pattern_char(char p, char t) {
+  if (p == t) return true;
+  if (p >= 'a' && p <= 'z') return t == p - 'a' + 'A';
+  if (p >= 'A' && p <= 'Z') return t == p - 'A' + 'a';
+  return false;
+}
+
+// Fills the index from `count` records, reading whole records through the fixed buffer.
+int read_tags(Context& ctx, std::uint32_t count) {
+  TagIndex& tags = ctx.db.tags;
+  tags.index.resize(count);
+  tags.keys.assign(count, '\0');
+  tags.picks.assign(count, 0);
+  std::vector<std::uint8_t> buffer(kRecordsPerChunk * kEchoSize);
+  std::uint32_t done = 0;
+  while (done < count) {
+    const std::size_t records = std::min<std::size_t>(kRecordsPerChunk, count - done);
+    const std::span<std::uint8_t> chunk(buffer.data(), records * kEchoSize);
+    std::size_t got = 0;
+    if (!read_fully(*ctx.db.file, chunk, got) || got != chunk.size()) return 1;
+    for (std::size_t r = 0; r < records; ++r, ++done) {
+      if (!read_echo_record(chunk.subspan(r * kEchoSize, kEchoSize), ctx.current_echo)) return 1;
+      tags.index[done] = ctx.current_echo.areatag;
+      tags.keys[done] = ctx.current_echo.areatag.first();
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int open_database(Context& ctx, const std::string& path) {
+  ctx.db.close();
+  ctx.db.path = path;
+  std::unique_ptr<File> file;
+  if (!ctx.fs.open(path, OpenMode::kReadWrite, file).ok()) {
+    // Only a missing file is created: an existing one we could not open is never truncated.
+    if (ctx.fs.exists(path) || !ctx.fs.open(path, OpenMode::kCreate, file).ok()) return 1;
+  }
+  ctx.db.file = std::move(file);
+  return 0;
+}
+
+void check_database_version(Context& ctx) {
+  if (ctx.args.skip_version_check || !ctx.db.is_open()) return;
+  File& file = *ctx.db.file;
+  std::int64_t length = 0;
+  if (!file.size(length).ok() || length == 0) return;
+  (void)file.seek(0);
+  // A file too short to hold one record is judged by its first byte, the version field.
+  std::array<std::uint8_t, kEchoSize> image{};
+  std::size_t got = 0;
+  const bool read_ok = read_fully(file, image, got) && got > 0;
+  if (got == kEchoSize) (void)read_echo_record(image, ctx.current_echo);
+  if (!read_ok || static_cast<std::int8_t>(image[0]) != kRecordVersion) {
+    ctx.screen.print(kNotThisVersion, kRecordVersion);
+    ctx.screen.print("%s", kRunConverter);
+    ctx.db.close();
+    end_program(ctx, 13);
+  }
+  (void)file.seek(0);
+}
+
+std::uint32_t record_count(Context& ctx) {
+  if (!ctx.db.is_open()) return 0;
+  std::int64_t length = 0;
+  if (!ctx.db.file->size(length).ok() || length < 0) return 0;
+  return static_cast<std::uint32_t>(length / kRecordBytes);
+}
+
+int build_tag_index(Context& ctx) {
+  free_tag_index(ctx);
+  if (!ctx.db.is_open() || !ctx.db.file->seek(0).ok()) return 1;
+  const std::uint32_t count = record_count(ctx);
+  if (count == 0) {
+    ctx.screen.print("%s", kNoEntries);
+    ctx.screen.flush();
+    (void)wait_for_key(ctx);
+    return 0;
+  }
+  ctx.screen.print(kAllocating, static_cast<int>(count));
+  ctx.screen.flush();
+  if (read_tags(ctx, count) != 0) {
+    free_tag_index(ctx);  // a half-built index would name records it never read
+    return 1;
+  }
+  return 0;
+}
+
+void free_tag_index(Context& ctx) { ctx.db.tags.clear(); }
+
+int read_echo(Context& ctx, std::uint32_t n) {
+  if (!ctx.db.is_open()) return 1;
+  if (!ctx.db.file->seek(static_cast<std::int64_t>(n) * kRecordBytes).ok()) return 1;
+  return load_record_here(ctx);
+}
+
+int read_next_echo(Context& ctx) { return load_record_here(ctx); }
+
+int find_echo(Context& ctx, std::optional<std::string_view> tag) {
+  std::string typed;
+  if (!tag) {
+    if (!ctx.args.menu_mode) return 1;
+    ctx.screen.print("%s", kFindPrompt);
+    typed = read_line(ctx, kTagLength);
+    tag = typed;
+  }
+  const TagIndex& tags = ctx.db.tags;
+  for (std::uint32_t i = 0; i < tags.count(); ++i) {
+    if (same_tag(*tag, tags.index[i].view())) return read_echo(ctx, i);
+  }
+  return 1;
+}
+
+int rewrite_current(Context& ctx) {
+  if (!ctx.db.is_open()) return 1;
+  File& file = *ctx.db.file;
+  const std::int64_t behind = file.tell();
+  if (behind < kRecordBytes || !file.seek(behind - kRecordBytes).ok()) return 1;
+  const std::vector<std::uint8_t> image = write_echo_record(ctx.current_echo);
+  if (!file.write(image).ok()) return 1;
+  return file.flush().ok() ? 0 : 1;
+}
+
+int save_work_echo(Context& ctx) {
+  ctx.current_echo = ctx.work_echo;
+  return rewrite_current(ctx);
+}
+
+int append_echo(Context& ctx) {
+  if (!ctx.db.is_open()) return 1;
+  File& file = *ctx.db.file;
+  // Behind the last whole record: a partial record left at the end is overwritten.
+  if (!file.seek(static_cast<std::int64_t>(record_count(ctx)) * kRecordBytes).ok()) return 1;
+  const std::vector<std::uint8_t> image = write_echo_record(ctx.current_echo);
+  if (!file.write(image).ok()) return 1;
+  return file.flush().ok() ? 0 : 1;
+}
+
+int match_tagspec(std::string_view pattern, std::string_view text) {
+  // After a run of stars a mismatch starts the whole pattern again where the text stands;
+  // that restart is the loop around the scan.
+  for (;;) {
+    std::size_t p = 0, t = 0;
+    bool star_seen = false;
+    bool restart = false;
+    while (p < pattern.size() && !restart) {
+      if (t >= text.size()) return 0;
+      const char c = pattern[p];
+      if (c == '?') {
+        ++p;
+        ++t;
+      } else if (c == '*') {
+        while (p < pattern.size() && pattern[p] == '*') ++p;
+        if (p == pattern.size()) return 1;
+        if (pattern[p] == '?') continue;
+        star_seen = true;
+        while (t < text.size() && text[t] != pattern[p]) ++t;  // exact case here
+        if (t == text.size()) return 0;
+        ++p;
+        ++t;
+      } else if (same_pattern_char(c, text[t])) {
+        ++p;
+        ++t;
+      } else if (!star_seen) {
+        return 0;
+      } else {
+        restart = true;
+      }
+    }
+    if (!restart) {
+      if (t == text.size()) return 1;
+      if (!star_seen) return 0;
+    }
+    text = text.substr(t);
+  }
+}
+
+}  // namespace vellomar

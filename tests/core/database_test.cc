@@ -1,0 +1,457 @@
+#include "core/database.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/echo_record.h"
+#include "shell/context.h"
+#include "tests/support/test_context.h"
+
+namespace vellomar {
+namespace {
+
+using testing::TestContext;
+
+constexpr std::int64_t kRec = static_cast<std::int64_t>(kEchoSize);
+
+ECHO make_echo(const char* tag, const char* desc = "") {
+  ECHO e;
+  e.version = 3;
+  e.areatag.assign(tag);
+  e.ShortDesc.assign(desc);
+  return e;
+}
+
+std::string image_of(const ECHO& e) {
+  const std::vector<std::uint8_t> bytes = write_echo_record(e);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string file_of(const std::vector<ECHO>& echoes, std::string_view tail = {}) {
+  std::string bytes;
+  for (const ECHO& e : echoes) bytes += image_of(e);
+  bytes += tail;
+  return bytes;
+}
+
+class DatabaseTest : public ::testing::Test {
+ protected:
+  explicit DatabaseTest(std::string_view keys = {}) : tc_(keys) {}
+
+  Context& ctx() { return *tc_.ctx; }
+
+  // Writes the file, opens it and builds the index, as start-up does (without the check).
+  void open_with(const std::string& bytes) {
+    tc_.write("VELLOMAR.DAT", bytes);
+    ASSERT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
+    ASSERT_EQ(build_tag_index(ctx()), 0);
+  }
+  std::int64_t position() { return ctx().db.file->tell(); }
+  std::string stored() const { return tc_.read("VELLOMAR.DAT"); }
+
+  TestContext tc_;
+};
+
+TEST_F(DatabaseTest, OpenCreatesAMissingFileEmptyAndRemembersThePath) {
+  ASSERT_FALSE(tc_.exists("NEW.DAT"));
+  EXPECT_EQ(open_database(ctx(), "NEW.DAT"), 0);
+  EXPECT_TRUE(ctx().db.is_open());
+  EXPECT_EQ(ctx().db.path, "NEW.DAT");
+  EXPECT_TRUE(tc_.exists("NEW.DAT"));
+  EXPECT_EQ(tc_.read("NEW.DAT"), "");
+}
+
+TEST_F(DatabaseTest, OpenKeepsAnExistingFileWhole) {
+  const std::string bytes = file_of({make_echo("ONE"), make_echo("TWO")});
+  tc_.write("VELLOMAR.DAT", bytes);
+  EXPECT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
+  EXPECT_EQ(record_count(ctx()), 2u);
+  EXPECT_EQ(stored(), bytes);
+}
+
+TEST_F(DatabaseTest, OpenFailsWithoutTouchingWhatIsThere) {
+  EXPECT_EQ(open_database(ctx(), "NOFOLDER\\X.DAT"), 1);
+  EXPECT_FALSE(ctx().db.is_open());
+  std::filesystem::create_directory(tc_.dir.file("ADIR.DAT"));
+  EXPECT_EQ(open_database(ctx(), "ADIR.DAT"), 1);
+  EXPECT_TRUE(std::filesystem::is_directory(tc_.dir.file("ADIR.DAT")));
+}
+
+TEST(DatabaseEmpty, EmptyFileGivesAnEmptyIndexAfterItsMessage) {
+  TestContext tc("x");
+  Context& ctx = *tc.ctx;
+  ASSERT_EQ(open_database(ctx, "VELLOMAR.DAT"), 0);
+  check_database_version(ctx);  // an empty file passes
+  EXPECT_EQ(build_tag_index(ctx), 0);
+  EXPECT_EQ(tc.terminal.output, "\nNo entries in selected database");
+  EXPECT_FALSE(tc.terminal.key_waiting()) << "the message waits for a key";
+  EXPECT_EQ(ctx.db.tags.count(), 0u);
+  EXPECT_EQ(find_echo(ctx, "ANY"), 1);
+  EXPECT_EQ(find_echo(ctx, ""), 1);
+  EXPECT_EQ(read_next_echo(ctx), 1);
+}
+
+TEST_F(DatabaseTest, IndexHoldsEveryTagInFileOrder) {
+  const std::vector<ECHO> echoes = {make_echo("ZEBRA", "z"), make_echo("apple"), make_echo("MANGO", "m")};
+  open_with(file_of(echoes));
+  EXPECT_EQ(tc_.terminal.output, "\nAllocating index space for 3 entries in selected database");
+  const TagIndex& tags = ctx().db.tags;
+  ASSERT_EQ(tags.count(), 3u);
+  EXPECT_EQ(tags.index[0].str(), "ZEBRA");
+  EXPECT_EQ(tags.index[1].str(), "apple");
+  EXPECT_EQ(tags.index[2].str(), "MANGO");
+  EXPECT_EQ(tags.keys, "ZaM");
+  EXPECT_EQ(tags.picks, std::vector<std::uint8_t>(3, 0));
+  EXPECT_EQ(position(), 3 * kRec) << "the pass ends behind the last record";
+  EXPECT_EQ(ctx().current_echo, echoes[2]);
+}
+
+TEST_F(DatabaseTest, RebuildingReplacesTheOldIndex) {
+  open_with(file_of({make_echo("A"), make_echo("B")}));
+  ctx().db.tags.picks[1] = 1;
+  tc_.write("OTHER.DAT", file_of({make_echo("C")}));
+  ASSERT_EQ(open_database(ctx(), "OTHER.DAT"), 0);
+  ASSERT_EQ(build_tag_index(ctx()), 0);
+  ASSERT_EQ(ctx().db.tags.count(), 1u);
+  EXPECT_EQ(ctx().db.tags.index[0].str(), "C");
+  EXPECT_EQ(ctx().db.tags.picks[0], 0);
+  EXPECT_EQ(find_echo(ctx(), "A"), 1);
+}
+
+TEST_F(DatabaseTest, PartialRecordAtTheEndIsNeitherIndexedNorFound) {
+  std::string tail = image_of(make_echo("PARTIAL")).substr(0, 1000);
+  open_with(file_of({make_echo("ONE"), make_echo("TWO")}, tail));
+  EXPECT_EQ(record_count(ctx()), 2u);
+  EXPECT_EQ(ctx().db.tags.count(), 2u);
+  EXPECT_EQ(find_echo(ctx(), "PARTIAL"), 1);
+  EXPECT_EQ(read_echo(ctx(), 2), 1);
+  EXPECT_EQ(ctx().current_echo.areatag.str(), "TWO") << "a failed read leaves the current echo";
+
+  // A sequential scan stops at the last whole record and stays behind it.
+  ASSERT_EQ(read_echo(ctx(), 1), 0);
+  EXPECT_EQ(read_next_echo(ctx()), 1);
+  EXPECT_EQ(position(), 2 * kRec);
+}
+
+TEST_F(DatabaseTest, SequentialScanReadsEachRecordInTurn) {
+  open_with(file_of({make_echo("A"), make_echo("B"), make_echo("C")}));
+  ASSERT_EQ(read_echo(ctx(), 0), 0);
+  EXPECT_EQ(position(), kRec);
+  ASSERT_EQ(read_next_echo(ctx()), 0);
+  EXPECT_EQ(ctx().current_echo.areatag.str(), "B");
+  ASSERT_EQ(read_next_echo(ctx()), 0);
+  EXPECT_EQ(ctx().current_echo.areatag.str(), "C");
+  EXPECT_EQ(read_next_echo(ctx()), 1);
+  EXPECT_EQ(ctx().current_echo.areatag.str(), "C");
+}
+
+TEST_F(DatabaseTest, FindComparesWholeTagsIgnoringLetterCaseOnly) {
+  const std::vector<ECHO> echoes = {make_echo("OTHER"), make_echo("ECHO_TAG", "first"), make_echo("A[B"),
+                                    make_echo("ECHO_TAG", "second")};
+  open_with(file_of(echoes));
+  ASSERT_EQ(find_echo(ctx(), "echo_tag"), 0);
+  EXPECT_EQ(ctx().current_echo.ShortDesc.str(), "first") << "the first of equal tags wins";
+  EXPECT_EQ(position(), 2 * kRec) << "the position stands behind the record found";
+
+  ASSERT_EQ(find_echo(ctx(), "a[b"), 0);
+  EXPECT_EQ(ctx().current_echo.areatag.str(), "A[B");
+
+  const ECHO before = ctx().current_echo;
+  for (const char* miss : {"ECHO*", "ECHO?TAG", " ECHO_TAG", "ECHO_TAG ", "ECHO-TAG", "A{B", "ECHO", ""}) {
+    EXPECT_EQ(find_echo(ctx(), miss), 1) << '"' << miss << '"';
+  }
+  EXPECT_EQ(ctx().current_echo, before) << "a miss leaves the current echo";
+}
+
+TEST_F(DatabaseTest, WithoutATagFindAsksOnlyInMenuMode) {
+  tc_.terminal.add_keys("echo_tag\r");
+  open_with(file_of({make_echo("OTHER"), make_echo("ECHO_TAG")}));
+  tc_.terminal.output.clear();
+
+  EXPECT_EQ(find_echo(ctx(), std::nullopt), 1);
+  EXPECT_EQ(tc_.terminal.output, "") << "no prompt outside menu mode";
+  EXPECT_TRUE(tc_.terminal.key_waiting()) << "no key read outside menu mode";
+
+  ctx().args.menu_mode = true;
+  EXPECT_EQ(find_echo(ctx(), std::nullopt), 0);
+  EXPECT_EQ(tc_.terminal.output, "\nEnter areatag to find : echo_tag");
+  EXPECT_EQ(ctx().current_echo.areatag.str(), "ECHO_TAG");
+}
+
+TEST_F(DatabaseTest, RewriteWritesOverTheRecordJustRead) {
+  const std::vector<ECHO> echoes = {make_echo("A"), make_echo("B"), make_echo("C")};
+  open_with(file_of(echoes));
+  ASSERT_EQ(find_echo(ctx(), "B"), 0);
+  ctx().current_echo.ShortDesc.assign("changed");
+  ASSERT_EQ(rewrite_current(ctx()), 0);
+  EXPECT_EQ(position(), 2 * kRec);
+
+  ECHO b = echoes[1];
+  b.ShortDesc.assign("changed");
+  EXPECT_EQ(stored(), file_of({echoes[0], b, echoes[2]}));
+
+  ASSERT_EQ(read_echo(ctx(), 2), 0);
+  ctx().work_echo = make_echo("C", "from work");
+  ASSERT_EQ(save_work_echo(ctx()), 0);
+  EXPECT_EQ(ctx().current_echo.ShortDesc.str(), "from work");
+  EXPECT_EQ(stored(), file_of({echoes[0], b, make_echo("C", "from work")}));
+}
+
+TEST_F(DatabaseTest, RewriteWithNoRecordBehindThePositionFails) {
+  const std::string bytes = file_of({make_echo("A")});
+  tc_.write("VELLOMAR.DAT", bytes);
+  ASSERT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);  // position 0
+  ctx().current_echo = make_echo("WRONG");
+  EXPECT_EQ(rewrite_current(ctx()), 1);
+  EXPECT_EQ(stored(), bytes);
+}
+
+TEST_F(DatabaseTest, RewriteCarriesBytesBehindTerminators) {
+  std::string old(kEchoSize, '\0');
+  for (std::size_t i = 0; i < old.size(); ++i) old[i] = static_cast<char>(i * 13 + 1);
+  old[0] = 3;
+  old.replace(1, 4, std::string("OLD\0", 4));  // tag "OLD", garbage behind it
+  open_with(image_of(make_echo("FIRST")) + old);
+  ASSERT_EQ(find_echo(ctx(), "old"), 0);
+  ctx().current_echo.areatag.assign("NU");
+  ASSERT_EQ(rewrite_current(ctx()), 0);
+
+  std::string want = old;
+  want.replace(1, 3, std::string("NU\0", 3));
+  EXPECT_EQ(stored(), image_of(make_echo("FIRST")) + want);
+}
+
+TEST_F(DatabaseTest, AppendWritesBehindTheLastWholeRecord) {
+  const std::string tail(700, 'g');
+  open_with(file_of({make_echo("A"), make_echo("B")}, tail));
+  ctx().current_echo = make_echo("NEW", "added");
+  ASSERT_EQ(append_echo(ctx()), 0);
+  EXPECT_EQ(position(), 3 * kRec);
+  EXPECT_EQ(stored(), file_of({make_echo("A"), make_echo("B"), make_echo("NEW", "added")}));
+  EXPECT_EQ(record_count(ctx()), 3u);
+}
+
+// The check's exit happens inside the program's own exit path; the console text is handed
+// to the death test's error output on the way out so the expectation can read it.
+const std::string* g_console = nullptr;
+void dump_console() {
+  if (g_console != nullptr) std::fputs(g_console->c_str(), stderr);
+}
+
+TEST(DatabaseVersionDeathTest, WrongVersionEndsTheRunWithCode13) {
+  TestContext tc;
+  ECHO old = make_echo("OLD");
+  old.version = 2;
+  const std::string bytes = file_of({old, make_echo("NEW")});
+  tc.write("VELLOMAR.DAT", bytes);
+  EXPECT_EXIT(
+      {
+        g_console = &tc.terminal.output;
+        std::atexit(dump_console);
+        if (open_database(*tc.ctx, "VELLOMAR.DAT") == 0) check_database_version(*tc.ctx);
+      },
+      ::testing::ExitedWithCode(13),
+      "^This is not a version 3 databaseYou need to update files with kestrel\n$");
+  EXPECT_EQ(tc.read("VELLOMAR.DAT"), bytes) << "nothing is written";
+}
+
+TEST(DatabaseVersionDeathTest, ShortFileIsJudgedByItsFirstByte) {
+  TestContext tc;
+  tc.write("BAD.DAT", std::string("\x07short", 6));
+  EXPECT_EXIT(
+      {
+        g_console = &tc.terminal.output;
+        std::atexit(dump_console);
+        if (open_database(*tc.ctx, "BAD.DAT") == 0) check_database_version(*tc.ctx);
+      },
+      ::testing::ExitedWithCode(13), "This is not a version 3 database");
+
+  tc.write("GOOD.DAT", std::string("\x03short", 6));
+  ASSERT_EQ(open_database(*tc.ctx, "GOOD.DAT"), 0);
+  check_database_version(*tc.ctx);
+  EXPECT_EQ(tc.terminal.output, "");
+}
+
+TEST_F(DatabaseTest, VersionCheckPassesVersion3AndRewinds) {
+  const std::vector<ECHO> echoes = {make_echo("FIRST"), make_echo("SECOND")};
+  tc_.write("VELLOMAR.DAT", file_of(echoes));
+  ASSERT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
+  check_database_version(ctx());
+  EXPECT_EQ(tc_.terminal.output, "");
+  EXPECT_EQ(ctx().current_echo, echoes[0]) << "record 0 is read into the current echo";
+  EXPECT_EQ(position(), 0);
+}
+
+TEST_F(DatabaseTest, SkipSwitchLeavesAnyVersionAlone) {
+  ECHO old = make_echo("OLD");
+  old.version = 2;
+  tc_.write("VELLOMAR.DAT", file_of({old}));
+  ASSERT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
+  ctx().args.skip_version_check = true;
+  check_database_version(ctx());  // returns: no exit
+  EXPECT_EQ(tc_.terminal.output, "");
+  EXPECT_EQ(ctx().current_echo, ECHO{}) << "the skipped check reads nothing";
+}
+
+TEST_F(DatabaseTest, GarbageFileNeverCrashesAndStaysAsItWas) {
+  std::string garbage(5 * kEchoSize + 17, '\0');
+  std::uint32_t seed = 12345;
+  for (char& c : garbage) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 16);
+  }
+  open_with(garbage);
+  EXPECT_EQ(ctx().db.tags.count(), 5u);
+  for (std::uint32_t i = 0; i < 5; ++i) {
+    ASSERT_EQ(read_echo(ctx(), i), 0);
+    const std::string tag = ctx().current_echo.areatag.str();
+    EXPECT_EQ(find_echo(ctx(), tag), 0) << "record " << i;
+    ASSERT_EQ(read_echo(ctx(), i), 0);
+    EXPECT_EQ(rewrite_current(ctx()), 0);  // written back as it was read
+  }
+  EXPECT_EQ(read_echo(ctx(), 5), 1);
+  EXPECT_EQ(read_echo(ctx(), 1u << 31), 1);
+  EXPECT_EQ(find_echo(ctx(), "NOT THERE AT ALL"), 1);
+  EXPECT_EQ(stored(), garbage);
+}
+
+TEST(DatabaseClosed, OperationsFailWithoutAFile) {
+  TestContext tc;
+  Context& ctx = *tc.ctx;
+  EXPECT_EQ(record_count(ctx), 0u);
+  EXPECT_EQ(build_tag_index(ctx), 1);
+  EXPECT_EQ(read_echo(ctx, 0), 1);
+  EXPECT_EQ(read_next_echo(ctx), 1);
+  EXPECT_EQ(rewrite_current(ctx), 1);
+  EXPECT_EQ(save_work_echo(ctx), 1);
+  EXPECT_EQ(append_echo(ctx), 1);
+  EXPECT_EQ(find_echo(ctx, "X"), 1);
+  check_database_version(ctx);  // nothing to check, no exit
+}
+
+// A file whose reads or writes start failing on request, for the failure paths.
+class FaultyFile final : public File {
+ public:
+  FaultyFile(std::unique_ptr<File> target, const bool& fail) : target_(std::move(target)), fail_(fail) {}
+  Status read(std::span<std::uint8_t> buffer, std::size_t& got) override {
+    got = 0;
+    return fail_ ? Status::io_error("read refused") : target_->read(buffer, got);
+  }
+  Status write(std::span<const std::uint8_t> bytes) override {
+    return fail_ ? Status::io_error("write refused") : target_->write(bytes);
+  }
+  Status seek(std::int64_t offset) override { return target_->seek(offset); }
+  std::int64_t tell() const override { return target_->tell(); }
+  Status size(std::int64_t& bytes) const override { return target_->size(bytes); }
+  Status flush(bool sync) override { return target_->flush(sync); }
+
+ private:
+  std::unique_ptr<File> target_;
+  const bool& fail_;
+};
+
+TEST_F(DatabaseTest, FailedReadsAndWritesReportOne) {
+  const std::string bytes = file_of({make_echo("A"), make_echo("B")});
+  open_with(bytes);
+  bool fail = true;
+  ctx().db.file = std::make_unique<FaultyFile>(std::move(ctx().db.file), fail);
+
+  EXPECT_EQ(build_tag_index(ctx()), 1);
+  EXPECT_EQ(ctx().db.tags.count(), 0u) << "no half-built index is left";
+  EXPECT_EQ(read_echo(ctx(), 0), 1);
+
+  fail = false;
+  ASSERT_EQ(read_echo(ctx(), 0), 0);
+  fail = true;
+  ctx().current_echo.ShortDesc.assign("lost");
+  EXPECT_EQ(rewrite_current(ctx()), 1);
+  EXPECT_EQ(append_echo(ctx()), 1);
+  EXPECT_EQ(stored(), bytes);
+}
+
+// The index counts in 32 bits: a database past 65,535 records is indexed whole. The file is
+// sparse, so only the records that carry a tag take space.
+TEST_F(DatabaseTest, IndexHoldsMoreThan65535Records) {
+  constexpr std::uint32_t kCount = 70000;
+  {
+    std::ofstream out(tc_.dir.file("BIG.DAT"), std::ios::binary);
+    const auto put = [&](std::uint32_t n, const char* tag) {
+      out.seekp(static_cast<std::streamoff>(n) * kRec);
+      const std::string image = image_of(make_echo(tag));
+      out.write(image.data(), static_cast<std::streamsize>(image.size()));
+    };
+    put(0, "FIRST");
+    put(65535, "R65535");
+    put(65536, "R65536");
+    put(kCount - 1, "LAST");
+  }
+  ASSERT_EQ(std::filesystem::file_size(tc_.dir.file("BIG.DAT")), std::uintmax_t{kCount} * kEchoSize);
+  ASSERT_EQ(open_database(ctx(), "BIG.DAT"), 0);
+  ASSERT_EQ(build_tag_index(ctx()), 0);
+  EXPECT_EQ(tc_.terminal.output, "\nAllocating index space for 70000 entries in selected database");
+  EXPECT_EQ(record_count(ctx()), kCount);
+  ASSERT_EQ(ctx().db.tags.count(), kCount);
+  EXPECT_EQ(ctx().db.tags.keys.size(), kCount);
+
+  ASSERT_EQ(find_echo(ctx(), "last"), 0);
+  EXPECT_EQ(ctx().current_echo.areatag.str(), "LAST");
+  EXPECT_EQ(position(), std::int64_t{kCount} * kRec);
+  ASSERT_EQ(find_echo(ctx(), "R65536"), 0);
+  EXPECT_EQ(position(), std::int64_t{65537} * kRec);
+  ASSERT_EQ(find_echo(ctx(), "R65535"), 0);
+  EXPECT_EQ(position(), std::int64_t{65536} * kRec);
+}
+
+struct TagspecCase {
+  const char* pattern;
+  const char* text;
+  int want;
+};
+
+TEST(MatchTagspec, FollowsTheWildcardRules) {
+  const std::vector<TagspecCase> cases = {
+      {"COOK*", "COOKING", 1},
+      {"COOK*", "cooking", 1},
+      {"COOK*", "COOK", 0},     // a star needs the text to go on
+      {"*ING", "COOKING", 1},
+      {"*ing", "COOKING", 0},   // the character after the stars is compared exactly
+      {"C*K", "CooK", 1},
+      {"C*K", "Cook", 0},
+      {"C?OK", "COOK", 1},
+      {"c?ok", "COOK", 1},
+      {"C?OK", "COK", 0},
+      {"*", "X", 1},
+      {"*", "", 0},
+      {"***", "ABC", 1},
+      {"A*B", "AXB", 1},
+      {"A*B", "AXBXB", 0},      // the restart begins with the pattern's first character
+      {"*AB", "AXAB", 1},       // a mismatch after the stars starts over further on
+      {"*AB", "AXABX", 0},
+      {"A*BC", "ABXBC", 0},
+      {"*X*Y", "AXBY", 1},
+      {"*?", "A", 1},           // stars before '?' add nothing
+      {"*?", "", 0},
+      {"*?B", "AB", 1},
+      {"*?B", "XAB", 0},        // ... so the 'B' must come second
+      {"", "", 1},
+      {"", "A", 0},
+      {"A?", "A", 0},
+      {"AB", "A", 0},
+      {"COOK", "COOKS", 0},
+      {"ECHO_TAG", "echo_tag", 1},
+      {"A[B", "A{B", 0},        // only letters fold
+      {"A B", "a b", 1},
+  };
+  for (const TagspecCase& c : cases) {
+    EXPECT_EQ(match_tagspec(c.pattern, c.text), c.want) << c.pattern << " vs " << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace vellomar
