@@ -1,0 +1,283 @@
+// The console of the process: standard output and error, and the keyboard on standard input.
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "platform/key_decoder.h"
+#include "platform/terminal.h"
+
+namespace vellomar {
+
+namespace {
+
+// How long the rest of a key sequence may take after its first byte; a lone Esc is
+// delivered once this has passed.
+constexpr int kSequenceWaitMs = 40;
+constexpr std::size_t kOutputBufferLimit = 16384;
+constexpr int kRestoredSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr std::size_t kSignalCount = sizeof kRestoredSignals / sizeof kRestoredSignals[0];
+
+class ProcessTerminal;
+
+// The exit and signal handlers run outside any object, so the keyboard's saved mode lives here.
+struct termios g_saved_mode;
+volatile sig_atomic_t g_raw_active = 0;
+ProcessTerminal* g_terminal = nullptr;
+bool g_exit_handler_installed = false;
+
+void restore_keyboard() {  // async-signal-safe
+  if (g_raw_active) {
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_mode);
+    g_raw_active = 0;
+  }
+}
+
+void restore_and_reraise(int signal_number) {
+  restore_keyboard();
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);  // delivered once this handler returns
+}
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // nobody to show it to
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+bool locale_is_utf8() {
+  const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    std::string v(value);
+    for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return v.find("utf-8") != std::string::npos || v.find("utf8") != std::string::npos;
+  }
+  return false;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | c >> 6));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | c >> 12));
+    out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+class ProcessTerminal final : public Terminal {
+ public:
+  ProcessTerminal() {
+    const char* term = std::getenv("TERM");
+    const bool stdout_tty = ::isatty(STDOUT_FILENO) == 1;
+    output_is_terminal_ = stdout_tty && term != nullptr && std::strcmp(term, "dumb") != 0;
+    // A tty shows characters in its locale's encoding even when TERM says it cannot move
+    // the cursor, so the translation follows the tty and the locale only.
+    utf8_ = locale_is_utf8();
+    translate_output_ = stdout_tty && utf8_;
+    keyboard_is_terminal_ = ::isatty(STDIN_FILENO) == 1;
+    if (keyboard_is_terminal_ && ::tcgetattr(STDIN_FILENO, &g_saved_mode) == 0) {
+      can_be_raw_ = true;
+      install_signal_handlers();
+      enter_raw_mode();
+    }
+    g_terminal = this;
+    if (!g_exit_handler_installed) {
+      std::atexit(at_exit);
+      g_exit_handler_installed = true;
+    }
+  }
+
+  ~ProcessTerminal() override {
+    flush();
+    restore_keyboard();
+    if (can_be_raw_) {
+      for (std::size_t i = 0; i < kSignalCount; ++i) ::sigaction(kRestoredSignals[i], &old_actions_[i], nullptr);
+    }
+    if (g_terminal == this) g_terminal = nullptr;
+  }
+
+  ProcessTerminal(const ProcessTerminal&) = delete;
+  ProcessTerminal& operator=(const ProcessTerminal&) = delete;
+
+  bool output_is_terminal() const override { return output_is_terminal_; }
+
+  void write(std::string_view bytes) override {
+    if (!translate_output_) {
+      out_.append(bytes);
+    } else {
+      for (char c : bytes) append_utf8(out_, cp437_to_unicode(static_cast<unsigned char>(c)));
+    }
+    if (out_.size() >= kOutputBufferLimit) flush();
+  }
+
+  void write_error(std::string_view bytes) override {
+    flush();  // keeps the order of both outputs when they share a screen
+    write_all(STDERR_FILENO, bytes);
+  }
+
+  void flush() override {
+    if (out_.empty()) return;
+    write_all(STDOUT_FILENO, out_);
+    out_.clear();
+  }
+
+  bool key_waiting() override {
+    flush();
+    for (;;) {
+      if (!keys_.empty()) return true;
+      if (!pending_.empty()) {
+        if (!keyboard_is_terminal_) return true;
+        const DecodedKey d = decode_key(pending_, !end_of_input_);
+        if (d.kind == DecodedKey::Kind::kNeedMore) return true;  // the rest is on its way
+        take(d);
+        continue;
+      }
+      if (end_of_input_ || fill(0) != Fill::kGot) return false;
+    }
+  }
+
+  int read_key(std::chrono::milliseconds timeout) override {
+    return next_key(std::chrono::steady_clock::now() + timeout);
+  }
+
+  int read_key() override { return next_key(std::nullopt); }
+
+  bool input_ended() const override { return end_of_input_ && keys_.empty() && pending_.empty(); }
+
+  void suspend() override {
+    flush();
+    restore_keyboard();
+  }
+
+  void resume() override {
+    if (can_be_raw_) enter_raw_mode();
+  }
+
+  static void at_exit() {
+    if (g_terminal != nullptr) g_terminal->flush();
+    restore_keyboard();
+  }
+
+ private:
+  enum class Fill { kGot, kTimeout, kEnd };
+
+  void enter_raw_mode() {
+    struct termios raw = g_saved_mode;
+    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+    raw.c_cflag |= CS8;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    // OPOST stays on: our texts end lines with "\n" alone.
+    if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0) g_raw_active = 1;
+  }
+
+  void install_signal_handlers() {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = restore_and_reraise;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < kSignalCount; ++i) ::sigaction(kRestoredSignals[i], &action, &old_actions_[i]);
+  }
+
+  // Waits up to `timeout_ms` (-1: as long as it takes) and adds what arrived to pending_.
+  // From a pipe one byte at a time, so that a child process started later still finds the
+  // keys meant for it.
+  Fill fill(int timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+      struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+      const int r = ::poll(&p, 1, timeout_ms);
+      if (r < 0 && errno == EINTR) {
+        if (timeout_ms > 0) timeout_ms = remaining_ms(deadline);
+        continue;
+      }
+      if (r == 0) return Fill::kTimeout;
+      if (r < 0 || (p.revents & POLLNVAL) != 0) return ended();
+      char buffer[64];
+      const ssize_t n = ::read(STDIN_FILENO, buffer, keyboard_is_terminal_ ? sizeof buffer : 1);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n <= 0) return ended();  // closed pipe, end of file, or a hung-up terminal (EIO)
+      pending_.append(buffer, static_cast<std::size_t>(n));
+      return Fill::kGot;
+    }
+  }
+
+  Fill ended() {
+    end_of_input_ = true;
+    return Fill::kEnd;
+  }
+
+  static int remaining_ms(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+  }
+
+  void take(const DecodedKey& d) {
+    pending_.erase(0, d.consumed > 0 ? d.consumed : 1);
+    keys_.insert(keys_.end(), d.keys.begin(), d.keys.end());
+  }
+
+  int next_key(std::optional<std::chrono::steady_clock::time_point> deadline) {
+    flush();
+    for (;;) {
+      if (!keys_.empty()) {
+        const int key = keys_.front();
+        keys_.pop_front();
+        return key;
+      }
+      if (!pending_.empty()) {
+        if (!keyboard_is_terminal_) {
+          const auto key = static_cast<unsigned char>(pending_.front());
+          pending_.erase(0, 1);
+          return key;
+        }
+        DecodedKey d = decode_key(pending_, !end_of_input_);
+        if (d.kind == DecodedKey::Kind::kNeedMore) {
+          // A sequence has begun: its rest comes within moments or not at all.
+          if (fill(kSequenceWaitMs) == Fill::kGot) continue;
+          d = decode_key(pending_, false);
+        }
+        take(d);
+        continue;
+      }
+      if (end_of_input_) return kEndOfInput;
+      if (fill(deadline ? remaining_ms(*deadline) : -1) == Fill::kTimeout) return kNoKey;
+    }
+  }
+
+  bool output_is_terminal_ = false;
+  bool utf8_ = false;
+  bool translate_output_ = false;
+  bool keyboard_is_terminal_ = false;
+  bool can_be_raw_ = false;
+  struct sigaction old_actions_[kSignalCount] = {};
+  std::string out_;
+  std::string pending_;  // keyboard bytes not yet turned into keys
+  std::deque<int> keys_;  // keys decoded but not yet read (the scan code after a 0)
+  bool end_of_input_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Terminal> make_process_terminal() { return std::make_unique<ProcessTerminal>(); }
+
+}  // namespace vellomar
