@@ -171,7 +171,7 @@ int find_echo(Context& ctx, std::optional<std::string_view> tag) {
   for (std::uint32_t i = 0; i < tags.count(); ++i) {
     if (same_tag(*tag, tags.index[i].view())) return read_echo(ctx, i);
   }
-  return 1;
+  return 1;  // the lookup is in memory: a miss moves neither the position nor the current echo
 }
 
 int rewrite_current(Context& ctx) {

@@ -163,10 +163,12 @@ TEST_F(DatabaseTest, FindComparesWholeTagsIgnoringLetterCaseOnly) {
   EXPECT_EQ(ctx().current_echo.areatag.str(), "A[B");
 
   const ECHO before = ctx().current_echo;
+  const std::int64_t where = position();
   for (const char* miss : {"ECHO*", "ECHO?TAG", " ECHO_TAG", "ECHO_TAG ", "ECHO-TAG", "A{B", "ECHO", ""}) {
     EXPECT_EQ(find_echo(ctx(), miss), 1) << '"' << miss << '"';
   }
   EXPECT_EQ(ctx().current_echo, before) << "a miss leaves the current echo";
+  EXPECT_EQ(position(), where) << "a miss does not move the position";
 }
 
 TEST_F(DatabaseTest, WithoutATagFindAsksOnlyInMenuMode) {
