@@ -1,0 +1,183 @@
+#include "core/history.h"
+
+#include <cctype>
+#include <climits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "core/text_stream.h"
+#include "platform/path.h"
+#include "shell/context.h"
+
+namespace vellomar {
+namespace {
+
+constexpr std::size_t encoded_size() {
+  const HISTENTRY blank{};
+  ByteWriter w;
+  history_fields(w, blank);
+  return w.size();
+}
+static_assert(encoded_size() == kHistEntrySize, "field list and stored size disagree");
+
+constexpr std::size_t kActionLength = 9;
+
+HISTENTRY make_entry(const date& when, std::string_view tag, std::string_view action, std::string_view who) {
+  HISTENTRY entry{};  // all zero, so the bytes behind each text are 0
+  entry.when = when;
+  entry.areatag.assign(tag);
+  entry.action.assign(action.substr(0, kActionLength));
+  entry.by.assign(who);
+  return entry;
+}
+
+Status write_entry(File& file, const HISTENTRY& entry) {
+  const std::vector<std::uint8_t> bytes = write_history_entry(entry);
+  return file.write(bytes);
+}
+
+// An existing file is written behind its last whole entry: a partial entry left by an
+// interrupted write would otherwise shift every later entry out of step.
+Status open_for_appending(FileSystem& fs, bool existed, std::unique_ptr<File>& file) {
+  Status s = fs.open(kHistoryFile, existed ? OpenMode::kReadWrite : OpenMode::kCreate, file);
+  std::int64_t size = 0;
+  if (s.ok()) s = file->size(size);
+  if (s.ok()) s = file->seek(size - size % static_cast<std::int64_t>(kHistEntrySize));
+  return s;
+}
+
+// Emulates scanf's "%d%*c%d%*c%d": numbers separated by any one character each.
+int scan_date_numbers(std::string_view text, int (&numbers)[3]) {
+  std::size_t pos = 0;
+  int count = 0;
+  for (; count < 3; ++count) {
+    if (count > 0) {
+      if (pos >= text.size()) break;
+      ++pos;  // the separator, whatever it is
+    }
+    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) negative = text[pos++] == '-';
+    if (pos >= text.size() || !std::isdigit(static_cast<unsigned char>(text[pos]))) break;
+    long long value = 0;
+    while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) {
+      if (value < INT_MAX) value = value * 10 + (text[pos] - '0');
+      ++pos;
+    }
+    if (value > INT_MAX) value = INT_MAX;
+    numbers[count] = static_cast<int>(negative ? -value : value);
+  }
+  return count;
+}
+
+struct HistoryFilter {
+  int year = 1980, month = 1, day = 1;
+  std::optional<std::string> tag;
+
+  bool dated_from_start(const HISTENTRY& e) const {
+    return std::make_tuple(normalize_year(e.when.da_year), int{e.when.da_mon}, int{e.when.da_day}) >=
+           std::make_tuple(year, month, day);
+  }
+};
+
+// Slot 2: "month/day/year", "month/day" (this year) or a tag; anything else is a tag too.
+HistoryFilter read_filter(Context& ctx, TextStream& out) {
+  HistoryFilter filter;
+  const std::string_view word = ctx.args.slot(2);
+  int numbers[3] = {0, 0, 0};
+  const int count = (!word.empty() && std::isdigit(static_cast<unsigned char>(word[0])))
+                        ? scan_date_numbers(word, numbers)
+                        : 0;
+  if (count >= 2) {
+    filter.month = numbers[0];
+    filter.day = numbers[1];
+    filter.year = count == 3 ? numbers[2] : today(ctx).da_year;
+    if (count == 3) out.print("\nReading history from %d/%d/%d", filter.month, filter.day, filter.year);
+  } else if (!word.empty()) {
+    filter.tag = std::string(word);
+    out.print("\nReading history for %s", filter.tag->c_str());
+  }
+  filter.year = normalize_year(filter.year);
+  return filter;
+}
+
+std::vector<HISTENTRY> whole_entries(const std::string& contents) {
+  std::vector<HISTENTRY> entries;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(contents.data());
+  for (std::size_t at = 0; at + kHistEntrySize <= contents.size(); at += kHistEntrySize) {
+    HISTENTRY entry;
+    if (read_history_entry(std::span<const std::uint8_t>(bytes + at, kHistEntrySize), entry)) {
+      entry.when.da_year = static_cast<std::int16_t>(normalize_year(entry.when.da_year));
+      entries.push_back(entry);
+    }
+  }
+  return entries;  // a partial entry at the end is left out
+}
+
+void list_entries(const std::vector<HISTENTRY>& entries, const HistoryFilter& filter, TextStream& out) {
+  for (const HISTENTRY& e : entries) {
+    if (!filter.dated_from_start(e)) continue;
+    if (filter.tag && !equal_ignoring_case(e.areatag.view(), *filter.tag)) continue;
+    out.print("\n    %-20.20s was %-9.9s by %-20.20s on ", e.areatag.str().c_str(), e.action.str().c_str(),
+              e.by.str().c_str());
+    out.print("%d/%d/%d", int{e.when.da_mon}, int{e.when.da_day}, int{e.when.da_year});
+  }
+}
+
+// The packed entries go to VELLOMAR.NHS in full first; the rename then replaces
+// VELLOMAR.HIS in one step, so there is never a moment without a complete history file.
+int pack_entries(Context& ctx, const std::vector<HISTENTRY>& entries, const HistoryFilter& filter) {
+  std::vector<std::uint8_t> packed;
+  for (const HISTENTRY& e : entries) {
+    if (!filter.dated_from_start(e)) continue;  // a tag does not filter here
+    const std::vector<std::uint8_t> bytes = write_history_entry(e);
+    packed.insert(packed.end(), bytes.begin(), bytes.end());
+  }
+  Status s = ctx.fs.write_file(kPackedHistoryFile, packed);
+  if (s.ok()) s = ctx.fs.rename(kPackedHistoryFile, kHistoryFile);
+  if (!s.ok()) {
+    (void)ctx.fs.remove(kPackedHistoryFile);  // best effort: VELLOMAR.HIS was not touched
+    return 3;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool read_history_entry(std::span<const std::uint8_t> image, HISTENTRY& entry) {
+  ByteReader r(image);
+  history_fields(r, entry);
+  return r.ok();
+}
+
+std::vector<std::uint8_t> write_history_entry(const HISTENTRY& entry) {
+  ByteWriter w;
+  history_fields(w, entry);
+  return std::move(w).bytes();
+}
+
+int write_history(Context& ctx, std::string_view action, std::string_view who) {
+  const bool existed = ctx.fs.exists(kHistoryFile);
+  std::unique_ptr<File> file;
+  Status s = open_for_appending(ctx.fs, existed, file);
+  if (!s.ok()) return 2;
+  const date now = today(ctx);
+  if (!existed) s = write_entry(*file, make_entry(now, "History file", "created", kProgramName));
+  if (s.ok()) s = write_entry(*file, make_entry(now, ctx.current_echo.areatag.view(), action, who));
+  if (s.ok()) s = file->flush();
+  return s.ok() ? 0 : 2;
+}
+
+int show_history(Context& ctx, TextStream& out) {
+  const HistoryFilter filter = read_filter(ctx, out);
+  std::string contents;
+  if (!ctx.fs.read_file(kHistoryFile, contents).ok()) return 2;
+  const std::vector<HISTENTRY> entries = whole_entries(contents);
+  if (equal_ignoring_case(ctx.args.slot(3), "PACK")) return pack_entries(ctx, entries, filter);
+  list_entries(entries, filter, out);
+  return 0;
+}
+
+}  // namespace vellomar

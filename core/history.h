@@ -1,0 +1,57 @@
+#pragma once
+// The history file "VELLOMAR.HIS": who changed which echo when. A plain array of 86-byte
+// HISTENTRY records in the order written, no header.
+//
+// HISTENTRY (86 bytes)
+//    0   4 when     date (year int16, day int8, month int8)
+//    4  36 areatag  text
+//   40  10 action   text, at most 9 characters
+//   50  36 by       text
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "core/echo_record.h"
+#include "core/fixed_text.h"
+
+namespace vellomar {
+
+struct Context;
+class TextStream;
+
+inline constexpr std::size_t kHistEntrySize = 86;
+inline constexpr const char* kHistoryFile = "VELLOMAR.HIS";
+inline constexpr const char* kPackedHistoryFile = "VELLOMAR.NHS";
+
+struct HISTENTRY {
+  date when;
+  FixedText<36> areatag;
+  FixedText<10> action;
+  FixedText<36> by;
+  bool operator==(const HISTENTRY&) const = default;
+};
+
+template <typename Io, typename Entry>
+constexpr void history_fields(Io& io, Entry& h) {
+  date_fields(io, h.when);
+  io.text(h.areatag);
+  io.text(h.action);
+  io.text(h.by);
+}
+
+// False unless the image is exactly 86 bytes.
+bool read_history_entry(std::span<const std::uint8_t> image, HISTENTRY& entry);
+std::vector<std::uint8_t> write_history_entry(const HISTENTRY& entry);
+
+// Appends an entry for the current echo dated today; a new file first gets the entry
+// "History file" / "created" / "Vellomar". Result 0, or 2 when the file cannot be opened.
+int write_history(Context& ctx, std::string_view action, std::string_view who);
+
+// HISTORY [date|tag] [PACK]: slot 2 a start date (month/day[/year]) or a tag, slot 3 "PACK".
+// Lists the matching entries to `out`, or with PACK rewrites the file without the entries
+// older than the date. Result 0, 2 when the history file cannot be opened, 3 when the packed
+// file cannot be written or put in place (the old history file is then left as it was).
+int show_history(Context& ctx, TextStream& out);
+
+}  // namespace vellomar

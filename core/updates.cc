@@ -1,0 +1,266 @@
+#include "core/updates.h"
+
+#include <cctype>
+#include <new>
+#include <string>
+
+#include "console/prompts.h"
+#include "core/database.h"
+#include "core/history.h"
+#include "platform/path.h"
+#include "shell/context.h"
+#include "shell/logs.h"
+
+namespace vellomar {
+namespace {
+
+constexpr const char* kYesNoKeys = "YN\r";
+constexpr int kAnswerNo = 2;  // position of 'N' in kYesNoKeys
+
+bool asked_yes(Context& ctx, std::string_view question) {
+  return prompt_keys(ctx, question, kYesNoKeys) != kAnswerNo;
+}
+
+std::string keeper_name(const Context& ctx) { return ctx.cfg.ListKeeper.name.str(); }
+
+// An empty slot means no tag was given, so find_echo may prompt in menu mode.
+std::optional<std::string_view> slot_tag(const Context& ctx, int slot) {
+  const std::string_view word = ctx.args.slot(slot);
+  if (word.empty()) return std::nullopt;
+  return word;
+}
+
+// Only a plain name can be a file inside rulepath; anything else is the submission
+// reader's error to report, and must not make us look outside the folder.
+bool rule_file_exists(Context& ctx, std::string_view name) {
+  if (!is_plain_file_name(name)) return false;
+  return ctx.fs.exists(ctx.cfg.rulepath.str() + std::string(name));
+}
+
+void keep_rule_file_unique(Context& ctx) {
+  ECHO& work = ctx.work_echo;
+  if (work.RuleFile.empty() || !rule_file_exists(ctx, work.RuleFile.view())) return;
+  const std::string name = work.RuleFile.str();
+  ctx.screen.print("\nError: %s already exists", name.c_str());
+  log_activity(ctx, "Error: %s already exists", name.c_str());
+  work.RuleFile.clear_all();  // the existing file is left alone
+}
+
+// One more element for the record just appended, so the index need not be built anew.
+int extend_tag_index(Context& ctx) {
+  TagIndex& tags = ctx.db.tags;
+  try {
+    tags.index.push_back(ctx.current_echo.areatag);
+  } catch (const std::bad_alloc&) {
+    ctx.screen.print("Can't re-allocate space for index");
+    return 1;
+  }
+  try {
+    tags.keys.push_back(ctx.current_echo.areatag.first());
+  } catch (const std::bad_alloc&) {
+    ctx.screen.print("Can't re-allocate space for keys");
+    return 1;
+  }
+  try {
+    tags.picks.push_back(0);
+  } catch (const std::bad_alloc&) {
+    ctx.screen.print("Can't re-allocate space for picks");
+    return 1;
+  }
+  return 0;
+}
+
+// With fewer than three records the missing places show as empty texts: ", , NEWTAG".
+void print_add_check(Context& ctx) {
+  const TagIndex& tags = ctx.db.tags;
+  std::string last[3];
+  const std::size_t n = tags.index.size();
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (n >= 3 - i) last[i] = tags.index[n - (3 - i)].str();
+  }
+  ctx.screen.print("\nadd_echo check: Last echoes are %s, %s, %s\n", last[0].c_str(), last[1].c_str(),
+                   last[2].c_str());
+}
+
+void merge_fields(ECHO& stored, const ECHO& work) {
+  auto take_text = [](auto& to, const auto& from) {
+    if (!from.empty()) to.assign(from.view());
+  };
+  auto take_number = [](auto& to, const auto& from) {
+    if (from != 0) to = from;
+  };
+  take_text(stored.ShortDesc, work.ShortDesc);
+  if (!work.LongDesc.empty()) stored.LongDesc.assign_clean(work.LongDesc.view());
+  take_text(stored.group, work.group);
+  take_text(stored.Restr, work.Restr);
+  take_text(stored.space.Language, work.space.Language);
+  take_number(stored.traffic, work.traffic);
+  take_number(stored.TrafficPeriod, work.TrafficPeriod);
+  take_text(stored.OrigNetw, work.OrigNetw);
+  take_text(stored.distribution, work.distribution);
+  take_text(stored.gates, work.gates);
+  take_number(stored.nodes, work.nodes);
+  take_number(stored.RestFlag, work.RestFlag);
+  if (stored.RestFlag == kRestClearAll) stored.RestFlag = 0;  // "/NONE": no restrictions at all
+}
+
+// UPDATE's refresh of the current echo, then the follow-up actions.
+int refresh_current(Context& ctx) {
+  ECHO& e = ctx.current_echo;
+  e.update = today(ctx);
+  e.ActiveStatus = kStatusActive;
+  e.space.WarnCount = 0;
+  if (rewrite_current(ctx) != 0) return 1;
+  const std::string tag = e.areatag.str();
+  ctx.screen.print("\nUpdating area %s", tag.c_str());
+  log_activity(ctx, "Updating area %s", tag.c_str());
+  write_history(ctx, "updated", keeper_name(ctx));
+  const std::string_view switches = ctx.args.slot(3);
+  if (!switches.empty() && switches.front() == '/') {
+    update_actions(ctx, switches);
+  } else {
+    ask_update_actions(ctx);
+  }
+  return 0;
+}
+
+int update_group(Context& ctx, std::string_view group) {
+  const std::uint32_t count = record_count(ctx);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (read_echo(ctx, i) != 0) return 1;
+    if (!equal_ignoring_case(ctx.current_echo.group.view(), group)) continue;
+    if (refresh_current(ctx) != 0) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int add_echo(Context& ctx) {
+  keep_rule_file_unique(ctx);
+  ECHO& e = ctx.current_echo;
+  e = ctx.work_echo;
+  e.version = kRecordVersion;
+  write_history(ctx, "added", e.Msgr.name.view());
+  const std::string tag = e.areatag.str();
+  log_activity(ctx, "Adding echo %s", tag.c_str());
+  ctx.screen.print("\nAdded area %s    %s", tag.c_str(), e.ShortDesc.str().c_str());
+  e.creation = today(ctx);
+  e.update = e.creation;
+  e.ActiveStatus = (ctx.cfg.defbit & kDefNewActive) ? kStatusActive : kStatusUnlisted;
+  e.space.WarnCount = 0;
+  if (append_echo(ctx) != 0) return 1;
+  if (ctx.cfg.defbit & kDefAnnounceNew) ctx.follow_up->announce(ctx);
+  if (extend_tag_index(ctx) != 0) return 1;
+  print_add_check(ctx);
+  return 0;
+}
+
+int drop_echo(Context& ctx, std::optional<std::string_view> tag) {
+  std::string typed;
+  if (tag) {
+    typed = std::string(*tag);
+  } else {
+    ctx.screen.print("\nEnter areatag to find : ");
+    typed = read_line(ctx, ctx.current_echo.areatag.kWidth - 1);
+  }
+  log_activity(ctx, "Deleting echo %s", typed.c_str());
+  if (find_echo(ctx, typed) != 0) return 0;
+  ctx.current_echo.deletion = today(ctx);
+  ctx.current_echo.ActiveStatus = kStatusDeleted;
+  if (rewrite_current(ctx) != 0) return 1;
+  write_history(ctx, "deleted", keeper_name(ctx));
+  if (asked_yes(ctx, "\nAnnounce the deletion (Y/n)?")) ctx.follow_up->announce(ctx);
+  if (asked_yes(ctx, "\nNotify the moderator (Y/n)?")) ctx.follow_up->notify(ctx);
+  if (asked_yes(ctx, "\nForward this submission (Y/n)?")) ctx.follow_up->forward(ctx);
+  return 0;
+}
+
+int merge_update(Context& ctx, int moderator_count, std::string_view new_password) {
+  ECHO& stored = ctx.current_echo;
+  const ECHO& work = ctx.work_echo;
+  write_history(ctx, "updated", work.Msgr.name.view());
+  const std::string tag = work.areatag.str();
+  log_activity(ctx, "Updating echo %s", tag.c_str());
+  ctx.screen.print("\n  Updating echo %s", tag.c_str());
+  if (!new_password.empty()) {
+    log_activity(ctx, "Password changed for echo %s", stored.areatag.str().c_str());
+    stored.password.assign(new_password);
+  }
+  merge_fields(stored, work);
+  if (moderator_count != 0) {
+    for (std::size_t i = 0; i < 3; ++i) stored.Mod[i] = work.Mod[i];
+  }
+  stored.update = today(ctx);
+  stored.Msgr = work.Msgr;
+  stored.ActiveStatus = kStatusActive;
+  stored.space.WarnCount = 0;
+  if (rewrite_current(ctx) != 0) return 1;
+  if (ctx.cfg.defbit & kDefAnnounceUpdates) ctx.follow_up->announce(ctx);
+  return 0;
+}
+
+int mark_deleted(Context& ctx) {
+  ECHO& e = ctx.current_echo;
+  const NODE& from = ctx.work_echo.Msgr;
+  e.ActiveStatus = kStatusDeleted;
+  e.deletion = today(ctx);
+  e.update = e.deletion;
+  e.Msgr.name.assign(from.name.view());  // the messenger's email stays
+  e.Msgr.zone = from.zone;
+  e.Msgr.net = from.net;
+  e.Msgr.node = from.node;
+  e.Msgr.point = from.point;
+  e.Msgr.domain.assign(from.domain.view());
+  return rewrite_current(ctx);
+}
+
+int update_echo(Context& ctx) {
+  const std::string_view target = ctx.args.slot(2);
+  if (!target.empty() && target.front() == '@') return update_group(ctx, target.substr(1));
+  if (find_echo(ctx, slot_tag(ctx, 2)) != 0) return 1;
+  return refresh_current(ctx);
+}
+
+void update_actions(Context& ctx, std::string_view switch_word) {
+  std::string word(switch_word);
+  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  FollowUpActions& act = *ctx.follow_up;
+  const std::size_t slash = word.find('/');
+  if (slash != std::string::npos) {
+    auto yes_at = [&](std::size_t n) { return slash + n < word.size() && word[slash + n] == 'Y'; };
+    if (yes_at(1)) act.announce(ctx);
+    if (yes_at(2)) act.notify(ctx);
+    if (yes_at(3)) act.forward(ctx);
+    if (yes_at(4)) act.submit_rules(ctx);
+  }
+  auto has = [&](char c) { return word.find(c) != std::string::npos; };
+  if (has('A')) act.announce(ctx);
+  if (has('N')) act.notify(ctx);
+  if (has('S')) act.forward(ctx);
+  if (has('R') && !ctx.current_echo.RuleFile.empty()) act.submit_rules(ctx);
+}
+
+void ask_update_actions(Context& ctx) {
+  FollowUpActions& act = *ctx.follow_up;
+  if (asked_yes(ctx, "\nAnnounce the update (Y/n)?")) act.announce(ctx);
+  if (asked_yes(ctx, "\nNotify the moderator (Y/n)?")) act.notify(ctx);
+  if (asked_yes(ctx, "\nForward this submission (Y/n)?")) act.forward(ctx);
+  if (!ctx.current_echo.RuleFile.empty() && asked_yes(ctx, "\nSend rule update (Y/n)?")) act.submit_rules(ctx);
+}
+
+int activate_echo(Context& ctx) {
+  if (find_echo(ctx, slot_tag(ctx, 2)) != 0) return 1;
+  ECHO& e = ctx.current_echo;
+  e.ActiveStatus = kStatusActive;  // the update date is not changed
+  e.space.WarnCount = 0;
+  if (rewrite_current(ctx) != 0) return 1;
+  const std::string tag = e.areatag.str();
+  ctx.screen.print("\nActivating area %s", tag.c_str());
+  log_activity(ctx, "Activating area %s", tag.c_str());
+  write_history(ctx, "activated", keeper_name(ctx));
+  ask_update_actions(ctx);
+  return 0;
+}
+
+}  // namespace vellomar

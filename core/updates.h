@@ -1,0 +1,55 @@
+#pragma once
+// Changes of an echo's standing: adding, dropping, merging an update, marking deleted,
+// refreshing (UPDATE), activating, and the follow-up actions that may come after. Each
+// stamps the record's dates and status, writes it to the database, logs the change and
+// appends a history entry. Every one leaves the current echo holding the record it changed
+// and the database position just behind it.
+#include <optional>
+#include <string_view>
+
+namespace vellomar {
+
+struct Context;
+
+// Appends the work echo to the database as a new echo and extends the tag index by one
+// element (no rebuild), so find_echo finds it at once. Result 0, or 1 when the append or
+// the index extension fails (the history entry is written before the append and stays).
+int add_echo(Context& ctx);
+
+// DROP (also DELETE <tag>, -d and the menu's D): marks the echo Deleted and asks the
+// follow-up questions. Without a tag it prompts for one. Result 0, also for an unknown tag
+// (then nothing but the log line happens), 1 when the record cannot be written.
+int drop_echo(Context& ctx, std::optional<std::string_view> tag);
+
+// Merges the work echo (a submission's fields) into the current echo (the stored entry)
+// and writes it back. `moderator_count` is the submission reader's count of moderator lines
+// taken from the message: when it is not 0, Mod[0] to Mod[2] are replaced as a whole.
+// `new_password` is the second value of the submission's password keyword; when not empty
+// it becomes the echo's password (the log names the echo only). Result 0, or 1 when the
+// record cannot be written.
+int merge_update(Context& ctx, int moderator_count, std::string_view new_password = {});
+
+// Marks the current echo Deleted for a deletion submission: status, deletion and update
+// dates, and the messenger's name and address from the work echo. The caller writes the
+// history entry. Result 0, or 1 when the record cannot be written.
+int mark_deleted(Context& ctx);
+
+// UPDATE: slot 2 a tag or "@" and a group abbreviation, slot 3 an optional switch word
+// ("/YYNN", "/AS" ...). Refreshes the echo (or every echo of the group). Result 0, or 1 when
+// the echo is not found or a read or write fails.
+int update_echo(Context& ctx);
+
+// The follow-up actions a switch word asks for: by position after the "/" each 'Y' in turn
+// announces, notifies, forwards and submits the rule file; then, anywhere in the word, 'A'
+// announces, 'N' notifies, 'S' forwards and 'R' submits the rule file (when there is one).
+// Both rules apply, so an action may run twice.
+void update_actions(Context& ctx, std::string_view switch_word);
+
+// The same actions as (Y/n) questions; the rule file question only when the echo has one.
+void ask_update_actions(Context& ctx);
+
+// ACTIVATE: slot 2 a tag. Makes the echo Active without touching its dates, then asks the
+// follow-up questions. Result 0, or 1 when not found or the record cannot be written.
+int activate_echo(Context& ctx);
+
+}  // namespace vellomar
