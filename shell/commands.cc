@@ -1,0 +1,147 @@
+#include "shell/commands.h"
+
+#include <cctype>
+#include <optional>
+#include <string>
+
+#include "console/prompts.h"
+#include "core/database.h"
+#include "core/history.h"
+#include "core/text_stream.h"
+#include "core/updates.h"
+#include "publish/entry_formats.h"
+#include "publish/format_file.h"
+#include "publish/list_selection.h"
+#include "shell/context.h"
+#include "shell/usage.h"
+
+namespace vellomar {
+namespace {
+
+bool equals_word(std::string_view text, std::string_view word) {
+  if (text.size() != word.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(text[i])) != static_cast<unsigned char>(word[i])) return false;
+  }
+  return true;
+}
+
+
+}  // namespace
+
+int command_not_available(Context& ctx, const char* what) {
+  ctx.screen.print("\n%s is not available yet in this version of %s.\n", what, kProgramName);
+  log_activity(ctx, "%s is not available yet", what);
+  return 1;
+}
+
+int cmd_usage(Context& ctx) {
+  show_verbose_usage(ctx);
+  return 0;
+}
+
+int cmd_msgs(Context& ctx) { return command_not_available(ctx, "MSGS (processing the netmail folder)"); }
+
+int cmd_add(Context& ctx) {
+  if (equals_word(ctx.args.slot(2), "GROUP")) return command_not_available(ctx, "ADD GROUP (the group database)");
+  return command_not_available(ctx, "ADD (the add screen)");
+}
+
+static std::optional<std::string_view> tag_or_nothing(std::string_view slot) {
+  if (slot.empty()) return std::nullopt;
+  return slot;
+}
+
+int cmd_drop(Context& ctx) { return drop_echo(ctx, tag_or_nothing(ctx.args.slot(2))); }
+
+int cmd_edit(Context& ctx) {
+  const std::string tag(ctx.args.slot(2));
+  if (find_echo(ctx, tag) == 0) {
+    command_not_available(ctx, "EDIT (the edit screen)");
+  } else {
+    ctx.screen.print("Can't find area %s; get short list and retry\n", tag.c_str());
+  }
+  ctx.screen.put("\n - any key - ");
+  wait_for_key(ctx);
+  return 0;
+}
+
+int cmd_display(Context& ctx) {
+  const std::string tag(ctx.args.slot(2));
+  log_activity(ctx, "Displaying echo %s", tag.c_str());
+  if (find_echo(ctx, tag) != 0) return 1;
+  ScreenStream out(ctx.screen);
+  const std::string_view layout = ctx.args.slot(3);
+  if (equals_word(layout, "LIKE")) {
+    if (ctx.args.slot(4).empty()) return 1;
+    FormatBuffer format;
+    if (load_format(ctx, format, std::string(ctx.args.slot(4))) != 0) return 1;
+    return like_entry(ctx, format, out);
+  }
+  if (equals_word(layout, "MODUPD")) return form_entry(ctx, out);
+  if (equals_word(layout, "HTML")) return html_entry(ctx, out);
+  if (equals_word(layout, "RULES")) return show_rules(ctx, out);
+  return long_entry(ctx, out);
+}
+
+int cmd_notify(Context& ctx) { return command_not_available(ctx, "NOTIFY"); }
+int cmd_announce(Context& ctx) { return command_not_available(ctx, "ANNOUNCE"); }
+int cmd_sort(Context& ctx) { return command_not_available(ctx, "SORT"); }
+
+int cmd_delete(Context& ctx) {
+  const std::string_view word = ctx.args.slot(2);
+  if (word.empty()) return command_not_available(ctx, "DELETE (the weed run)");
+  if (equals_word(word, "OUTDATED")) return command_not_available(ctx, "DELETE OUTDATED");
+  return drop_echo(ctx, word);
+}
+
+int cmd_pack(Context& ctx) { return command_not_available(ctx, "PACK"); }
+int cmd_list(Context& ctx) { return list_command(ctx); }
+
+int cmd_publish(Context& ctx) {
+  if (ctx.args.slot(2).empty()) return 0;
+  return command_not_available(ctx, "PUBLISH");
+}
+
+int cmd_config(Context& ctx) { return command_not_available(ctx, "CONFIG (the configuration editor)"); }
+int cmd_import(Context& ctx) { return command_not_available(ctx, "IMPORT"); }
+int cmd_copy(Context& ctx) { return command_not_available(ctx, "COPY"); }
+int cmd_activate(Context& ctx) { return activate_echo(ctx); }
+int cmd_update(Context& ctx) { return update_echo(ctx); }
+int cmd_fix(Context& ctx) { return command_not_available(ctx, "FIX"); }
+
+int cmd_history(Context& ctx) {
+  ScreenStream out(ctx.screen);
+  return show_history(ctx, out);
+}
+
+int cmd_browse(Context& ctx) { return command_not_available(ctx, "BROWSE"); }
+int cmd_submit(Context& ctx) { return command_not_available(ctx, "SUBMIT"); }
+int cmd_warnings(Context& ctx) { return command_not_available(ctx, "WARNINGS"); }
+int cmd_txtfiles(Context& ctx) { return command_not_available(ctx, "TXTFILES"); }
+int cmd_convert(Context& ctx) { return command_not_available(ctx, "CONVERT (the old-list import)"); }
+int cmd_traffic(Context& ctx) { return command_not_available(ctx, "TRAFFIC"); }
+int cmd_post(Context& ctx) { return command_not_available(ctx, "POST"); }
+int cmd_elist(Context& ctx) { return command_not_available(ctx, "ELIST"); }
+int cmd_auto(Context&) { return 0; }
+int cmd_menu(Context& ctx) { return command_not_available(ctx, "MENU (the pull-down menu)"); }
+int cmd_passwords(Context& ctx) { return command_not_available(ctx, "PASSWORDS (the password import)"); }
+int cmd_os(Context& ctx) { return command_not_available(ctx, "OS (the command shell)"); }
+int cmd_batch(Context& ctx) { return command_not_available(ctx, "BATCH"); }
+int cmd_redate(Context& ctx) { return command_not_available(ctx, "REDATE"); }
+
+int cmd_cls(Context& ctx) {
+  ctx.screen.clear_screen();
+  return 0;
+}
+
+int cmd_database(Context& ctx) { return change_database(ctx); }
+
+int cmd_ask_show_passwords(Context& ctx) {
+  ctx.screen.put("\nPress 'Y' to show passwords\n");
+  const int key = wait_for_key(ctx);
+  if (key == 'Y' || key == 'y') ctx.args.show_passwords = true;
+  return 0;
+}
+
+}  // namespace vellomar

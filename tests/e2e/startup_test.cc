@@ -1,0 +1,180 @@
+// The whole program from its command line: start-up order, usage, checks and exit codes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "config/config_record.h"
+#include "core/echo_record.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_context.h"
+
+namespace vellomar::testing {
+namespace {
+
+class Startup : public ::testing::Test {
+ protected:
+  TempDir dir;
+
+  ProgramRun run(const std::vector<std::string>& args, const std::string& keys = "") {
+    return run_program(dir.path(), "vellomar", args, keys);
+  }
+  void write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(dir.file(name), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir.file(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  bool exists(const std::string& name) { return std::filesystem::exists(dir.file(name)); }
+
+  static ECHO echo(const char* tag, const char* title, std::int8_t version = 3) {
+    ECHO e;
+    e.version = version;
+    e.areatag.assign(tag);
+    e.ShortDesc.assign(title);
+    return e;
+  }
+  void write_database(const std::vector<ECHO>& echoes, std::size_t extra_bytes = 0) {
+    std::vector<std::uint8_t> bytes;
+    for (const ECHO& e : echoes) {
+      const auto record = write_echo_record(e);
+      bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    bytes.resize(bytes.size() + extra_bytes, 0x5A);
+    write("VELLOMAR.DAT", bytes);
+  }
+};
+
+TEST_F(Startup, QuestionMarkShowsTheVerboseUsageWithoutTouchingTheFolder) {
+  const ProgramRun r = run({"?", "LIST"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.out.find("\nVerbose usage: Vellomar <arguments> [options]"), std::string::npos);
+  EXPECT_NE(r.out.find("\n - any key - \rCOPY <spec> <database> [/U|/S|/A] [/D] [/P]"), std::string::npos);
+  EXPECT_NE(r.out.find("   No options displays interactive menu\n"), std::string::npos);
+  EXPECT_FALSE(exists("VELLOMAR.CFG"));
+  EXPECT_FALSE(exists("VELLOMAR.LOG"));
+}
+
+TEST_F(Startup, AWordFollowedByAQuestionMarkPrintsItsHelpLineOnly) {
+  const ProgramRun r = run({"list", "?"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.out.find("LIST <SHORT|LONG|LIKE <format file>|OUTDATED|DELETED|ACTIVE\n\t  |UNLISTED"),
+            std::string::npos);
+  EXPECT_EQ(r.out.find("DROP <areatag>"), std::string::npos);
+  EXPECT_EQ(r.out.find("Verbose usage"), std::string::npos);
+  EXPECT_FALSE(exists("VELLOMAR.CFG"));
+}
+
+TEST_F(Startup, ArgumentsOfFortyCharactersAreRefused) {
+  const ProgramRun too_long = run({"DISPLAY", std::string(40, 'A')});
+  EXPECT_EQ(too_long.exit_code, 1);
+  EXPECT_EQ(too_long.out, "\n\aArgument too long\n");
+  EXPECT_FALSE(exists("VELLOMAR.CFG"));
+
+  const ProgramRun fits = run({"DISPLAY", std::string(39, 'A')});
+  EXPECT_EQ(fits.exit_code, 0);
+  EXPECT_EQ(fits.out.find("Argument too long"), std::string::npos);
+}
+
+TEST_F(Startup, TheFirstRunInAnEmptyFolderWritesTheDefaults) {
+  const ProgramRun r = run({"AUTO"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(read("VELLOMAR.CFG").size(), kConfigSize);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("MAIL")));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("RULES")));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("RCVD")));
+  EXPECT_TRUE(exists("VELLOMAR.DAT"));
+  EXPECT_EQ(read("VELLOMAR.DAT").size(), 0u);
+  EXPECT_NE(r.out.find("\nNo entries in selected database"), std::string::npos);
+
+  const std::string log = read("VELLOMAR.LOG");
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log.substr(0, 2), "\r\n");
+  EXPECT_NE(log.find("  Vellomar Version 3.48 System Log File\r\n"), std::string::npos);
+  EXPECT_NE(log.find("  Executing verbose options AUTO\r\n"), std::string::npos);
+  EXPECT_NE(read("ERROR.LOG").find("  Vellomar Version 3.48 System Error Log\r\n"), std::string::npos);
+}
+
+TEST_F(Startup, AnOldDatabaseEndsTheRunUnlessTheCheckIsSwitchedOff) {
+  write_database({echo("OLD_ECHO", "From version 2", 2)});
+  const std::string before = read("VELLOMAR.DAT");
+  const ProgramRun refused = run({"-fOLD_ECHO"});
+  EXPECT_EQ(refused.exit_code, 13);
+  EXPECT_NE(refused.out.find("This is not a version 3 database"), std::string::npos);
+  EXPECT_NE(refused.out.find("You need to update files with kestrel\n"), std::string::npos);
+  EXPECT_EQ(read("VELLOMAR.DAT"), before);
+
+  const ProgramRun skipped = run({"-fold_echo", "x/tx"});
+  EXPECT_EQ(skipped.exit_code, 0);
+  EXPECT_EQ(skipped.out.find("This is not a version"), std::string::npos);
+}
+
+TEST_F(Startup, AConfigurationOfAnotherVersionEndsTheRun) {
+  CFG old;
+  old.version = 2;
+  write("VELLOMAR.CFG", write_config_record(old));
+  const ProgramRun r = run({"AUTO"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.out.find("Need to update files with kestrel\n (config = 2; this version = 3)"), std::string::npos);
+  EXPECT_FALSE(exists("VELLOMAR.DAT"));
+  EXPECT_FALSE(exists("MAIL"));
+}
+
+TEST_F(Startup, FindOptionMatchesTagsWithoutRegardToCase) {
+  write_database({echo("FIRST", "One"), echo("COOKING", "Recipes and kitchen talk")}, 100);
+  const ProgramRun found = run({"-fcooking"});
+  EXPECT_EQ(found.exit_code, 0);
+  EXPECT_NE(found.out.find("\nCOOKING             Recipes and kitchen talk"), std::string::npos);
+
+  const ProgramRun missing = run({"-f", "NOPE"});
+  EXPECT_NE(missing.out.find("Can't find area NOPE\n"), std::string::npos);
+  const std::string log = read("VELLOMAR.LOG");
+  EXPECT_NE(log.find("Executing command line options fcooking"), std::string::npos);
+  EXPECT_NE(log.find("Executing command line options fNOPE"), std::string::npos);
+}
+
+TEST_F(Startup, UnknownWordsAndLettersRunNothing) {
+  const ProgramRun word = run({"FROBNICATE"});
+  EXPECT_EQ(word.exit_code, 0);
+  ASSERT_GE(word.out.size(), 2u);
+  EXPECT_EQ(word.out.substr(word.out.size() - 2), "\n ");
+
+  const ProgramRun letter = run({"-x"});
+  EXPECT_EQ(letter.exit_code, 0);
+  EXPECT_NE(letter.err.find(": illegal option -- x\n"), std::string::npos);
+  EXPECT_EQ(letter.out.find("Cryptic usage"), std::string::npos);
+
+  const ProgramRun inside = run({"-x?"});
+  EXPECT_NE(inside.out.find("Cryptic usage"), std::string::npos);
+
+  const ProgramRun missing_argument = run({"-d"});
+  EXPECT_NE(missing_argument.err.find(": options requires an argument -- d\n"), std::string::npos);
+}
+
+TEST_F(Startup, EditOfAMissingTagSaysSoAndWaits) {
+  const ProgramRun r = run({"EDIT"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.out.find("Can't find area ; get short list and retry\n\n - any key - "), std::string::npos);
+}
+
+TEST_F(Startup, GarbageFilesNeverCrashTheProgram) {
+  std::vector<std::uint8_t> garbage(5000);
+  for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  write("VELLOMAR.DAT", garbage);
+  const ProgramRun bad_database = run({"-fANY"});
+  EXPECT_EQ(bad_database.exit_code, 13);  // its first byte is not 3
+
+  std::filesystem::remove(dir.file("VELLOMAR.DAT"));
+  write("VELLOMAR.CFG", std::vector<std::uint8_t>{3, 'x', 'y'});  // short: the rest keeps the defaults
+  const ProgramRun short_config = run({"AUTO"});
+  EXPECT_EQ(short_config.exit_code, 0);
+  EXPECT_TRUE(exists("VELLOMAR.DAT"));
+}
+
+}  // namespace
+}  // namespace vellomar::testing

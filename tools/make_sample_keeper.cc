@@ -1,0 +1,153 @@
+// Writes the sample keeper folder that the README's main-job command runs on: a configuration,
+// an echo database of a few echoes, a format file, an areas file and a rule file.
+// Usage: make_sample_keeper <folder>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "config/config_record.h"
+#include "core/echo_record.h"
+
+namespace {
+
+using vellomar::CFG;
+using vellomar::ECHO;
+using vellomar::NODE;
+
+NODE person(const char* name, const char* email, int zone, int net, int node) {
+  NODE n;
+  n.name.assign(name);
+  n.email.assign(email);
+  n.zone = static_cast<std::uint16_t>(zone);
+  n.net = static_cast<std::uint16_t>(net);
+  n.node = static_cast<std::uint16_t>(node);
+  return n;
+}
+
+vellomar::date day(int year, int month, int d) {
+  vellomar::date out;
+  out.da_year = static_cast<std::int16_t>(year);
+  out.da_mon = static_cast<std::int8_t>(month);
+  out.da_day = static_cast<std::int8_t>(d);
+  return out;
+}
+
+struct Sample {
+  const char* tag;
+  const char* title;
+  const char* group;
+  const char* description;
+  const char* moderator;
+  int net, node;
+  std::int8_t status;
+  vellomar::date updated;
+  int nodes, traffic;
+  std::uint8_t flags;
+  const char* rules;
+};
+
+ECHO make_echo(const Sample& s) {
+  ECHO e;
+  e.version = vellomar::kRecordVersion;
+  e.areatag.assign(s.tag);
+  e.ShortDesc.assign(s.title);
+  e.group.assign(s.group);
+  e.LongDesc.assign(s.description);
+  e.Mod[0] = person(s.moderator, "", 8, s.net, s.node);
+  e.Msgr = e.Mod[0];
+  e.ActiveStatus = s.status;
+  e.creation = day(2019, 4, 12);
+  e.update = s.updated;
+  if (s.status == vellomar::kStatusDeleted) e.deletion = s.updated;
+  e.nodes = s.nodes;
+  e.traffic = s.traffic;
+  e.RestFlag = s.flags;
+  e.RuleFile.assign(s.rules);
+  e.OrigNetw.assign("TestNet");
+  e.distribution.assign("Zone 8 backbone");
+  e.space.Language.assign("English");
+  return e;
+}
+
+CFG make_config() {
+  CFG c;
+  c.version = 3;
+  c.ListKeeper = person("Sample Keeper", "keeper@example.net", 8, 999, 999);
+  c.OtherListKeeper = person("ECHOLIST", "", 8, 999, 1);
+  c.SubmitFrom = c.ListKeeper;
+  c.AnnounceFrom.assign("Sample Keeper");
+  c.InternetGateway.name.assign("UUCP");
+  c.defbit = vellomar::kDefNewActive | vellomar::kDefSendReply;
+  c.replybit = vellomar::kReplyPrivate;
+  c.WarnPeriod = 150;
+  c.PurgePeriod = 180;
+  c.MaxWarnings = 4;
+  c.ruletype = 1;
+  c.mailpath.assign("MAIL\\");
+  c.rcvdpath.assign("RCVD\\");
+  c.rulepath.assign("RULES\\");
+  c.database.assign("VELLOMAR.DAT");
+  c.logfile.assign("VELLOMAR.LOG");
+  c.uplinkfile.assign("NETWORK.NA");
+  c.deletefile.assign("NETWORK.NO");
+  c.listfile.assign("ECHOMAIL.LST");
+  c.helpfile.assign("VELLOMAR.HLP");
+  c.cookpath.assign("COOKBOOK\\");
+  return c;
+}
+
+bool write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+bool write_text(const std::string& path, const std::string& text) {
+  std::string crlf;
+  for (char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  return write_bytes(path, std::vector<std::uint8_t>(crlf.begin(), crlf.end()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_sample_keeper <folder>\n");
+    return 2;
+  }
+  const std::string folder = std::string(argv[1]) + "/";
+  const Sample samples[] = {
+      {"KEEPER_CHAT", "Talk among echolist keepers", "ADMIN",
+       "For the keepers of echolists in all zones. Listing policy, tools and the odd complaint.",
+       "Mara Quill", 999, 10, vellomar::kStatusActive, day(2026, 11, 30), 42, 120, 0, "KEEPER.RUL"},
+      {"COOKING", "Recipes and kitchen talk", "",
+       "Share recipes, ask for help with a dish, argue about spices.", "Ben Stove", 999, 20,
+       vellomar::kStatusActive, day(2026, 10, 2), 17, 85, vellomar::kRestRealNames, ""},
+      {"GARDEN_PATCH", "Vegetables, flowers and compost", "HOBBY", "", "Iris Moss", 999, 30,
+       vellomar::kStatusActive, day(2026, 3, 1), 0, 0, vellomar::kRestMembers, ""},
+      {"OLD_MODEMS", "Collectors of old modems", "HOBBY", "Dial tones and baud rates.", "Hal Hayes", 999, 40,
+       vellomar::kStatusDeleted, day(2025, 8, 9), 3, 2, 0, ""},
+      {"NEW_IDEAS", "Proposals waiting for a moderator", "", "", "Sample Keeper", 999, 999,
+       vellomar::kStatusUnlisted, day(2026, 12, 1), 0, 0, 0, ""},
+  };
+  std::vector<std::uint8_t> database;
+  for (const Sample& s : samples) {
+    const std::vector<std::uint8_t> record = vellomar::write_echo_record(make_echo(s));
+    database.insert(database.end(), record.begin(), record.end());
+  }
+  bool ok = write_bytes(folder + "VELLOMAR.DAT", database);
+  ok = ok && write_bytes(folder + "VELLOMAR.CFG", vellomar::write_config_record(make_config()));
+  ok = ok && write_text(folder + "SAMPLE.FMT", "%TAG.20 %TITL.40 (%TOT nodes)\n");
+  ok = ok && write_text(folder + "AREAS.BBS",
+                        "Sample Keeper's areas\nMAIL\\KEEPER KEEPER_CHAT 8:999/10\nMAIL\\COOK COOKING 8:999/20\n");
+  ok = ok && write_text(folder + "RULES/KEEPER.RUL", "Be kind to your fellow keepers.\nNo commercial postings.\n");
+  if (!ok) {
+    std::fprintf(stderr, "make_sample_keeper: cannot write into %s\n", folder.c_str());
+    return 1;
+  }
+  return 0;
+}
