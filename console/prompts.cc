@@ -1,10 +1,12 @@
 #include "console/prompts.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 
 #include "shell/context.h"
 #include "shell/exit.h"
+#include "shell/logs.h"
 
 namespace vellomar {
 namespace {
@@ -70,10 +72,18 @@ int any_key_pause(Context& ctx) {
   ctx.screen.put("\n - any key - ");
   ctx.screen.flush();
   for (;;) {
-    const auto elapsed = ctx.clock.since_start();
-    if (elapsed >= kPauseLimit) keyboard_timeout(ctx);
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kPauseLimit - elapsed);
-    const int key = ctx.terminal.read_key(std::min(left, std::chrono::milliseconds(kPausePoll)));
+    // A key typed ahead wins even when the 5 minutes are already over.
+    int key = kNoKey;
+    if (ctx.terminal.key_waiting()) {
+      key = ctx.terminal.read_key();
+    } else if (ctx.terminal.input_ended()) {
+      return 0;
+    } else {
+      const auto elapsed = ctx.clock.since_start();
+      if (elapsed >= kPauseLimit) keyboard_timeout(ctx);
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kPauseLimit - elapsed);
+      key = ctx.terminal.read_key(std::min(left, kPausePoll));
+    }
     if (key == kNoKey) continue;
     if (key == kEndOfInput) return 0;
     drain_typeahead(ctx);

@@ -1,0 +1,412 @@
+#include "console/pick_lists.h"
+
+#include <algorithm>
+#include <cctype>
+#include <new>
+#include <optional>
+#include <span>
+#include <type_traits>
+#include <utility>
+
+#include "console/prompts.h"
+#include "platform/terminal.h"
+#include "shell/context.h"
+#include "shell/exit.h"
+
+namespace vellomar {
+namespace {
+
+constexpr char kTopLeft = static_cast<char>(0xD5), kTopLine = static_cast<char>(0xCD),
+               kTopRight = static_cast<char>(0xB8), kSide = static_cast<char>(0xB3),
+               kBottomLeft = static_cast<char>(0xC0), kBottomLine = static_cast<char>(0xC4),
+               kBottomRight = static_cast<char>(0xD9), kShadow = static_cast<char>(0xB1),
+               kMarkSet = static_cast<char>(0xFB);
+constexpr int kMaxFiles = 255;
+
+// The module names and notes of the fatal reports when memory runs out.
+constexpr const char* kPickModule = "pullers";
+constexpr const char* kTagModule = "taggers";
+constexpr int kPickListMemory = 131, kFileNameMemory = 132, kFileKeysMemory = 162, kTagListMemory = 163,
+              kTagLineMemory = 164;
+
+struct Geometry {
+  int row = 0, column = 0, width = 0, inner = 0, visible = 0;
+};
+
+Geometry layout(int row, int column, int width, int count, bool tag) {
+  Geometry g;
+  g.row = std::clamp(row, 3, 20);
+  g.column = std::max(column, 3);
+  g.width = std::max(width, 1);
+  if (tag && g.width % 2 == 0) --g.width;
+  if (!tag && g.width % 2 != 0) ++g.width;
+  if (g.width < 1) g.width = 1;
+  g.inner = tag ? g.width + 1 : g.width;
+  const int last_column = tag ? 79 : 78;
+  if (g.column + g.inner + 1 > last_column) g.column = std::max(1, last_column - g.inner - 1);
+  g.visible = std::max(0, std::min(count, kScreenRows - g.row - 3));
+  return g;
+}
+
+// An odd title gets one more line character; a title wider than the frame shows its tail
+// (from its last backslash on, or its last characters) behind dots. We cut to the frame's
+// inner width, which for the tag list is one more than the item width, so the frame closes.
+std::string frame_title(std::string_view title, int inner) {
+  std::string t(title);
+  if (t.size() % 2 != 0) t += kTopLine;
+  const auto room = static_cast<std::size_t>(inner);
+  if (t.size() <= room) return t;
+  const std::size_t slash = t.rfind('\\');
+  std::string tail = (slash != std::string::npos && t.size() - slash <= room) ? t.substr(slash)
+                                                                              : t.substr(t.size() - room);
+  return std::string(room - tail.size(), '.') + tail;
+}
+
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+class ScrollList {
+ public:
+  ScrollList(Context& ctx, const Geometry& g, std::string_view title, std::vector<std::string_view> items,
+             std::string_view keys, std::span<std::uint8_t>* marks)
+      : ctx_(ctx), g_(g), title_(title), items_(std::move(items)), keys_(keys), marks_(marks) {
+    line_.reserve(static_cast<std::size_t>(g_.inner) + 4);
+  }
+
+  int count() const { return static_cast<int>(items_.size()); }
+  int current() const { return top_ + line_no_; }
+
+  void draw_frame() {
+    ctx_.screen.highlight(false);
+    line_.clear();
+    const std::string t = frame_title(title_, g_.inner);
+    const int runs = std::max(0, g_.inner - static_cast<int>(t.size()));
+    line_ += kTopLeft;
+    line_.append(static_cast<std::size_t>(runs / 2), kTopLine);
+    line_ += t;
+    line_.append(static_cast<std::size_t>(runs - runs / 2), kTopLine);
+    line_ += kTopRight;
+    put_at(g_.row, g_.column);
+    draw_items();
+    const int bottom = g_.row + 1 + g_.visible;
+    line_.assign(1, kBottomLeft);
+    line_.append(static_cast<std::size_t>(g_.inner), kBottomLine);
+    line_ += kBottomRight;
+    line_ += kShadow;
+    put_at(bottom, g_.column);
+    line_.assign(static_cast<std::size_t>(g_.inner) + 2, kShadow);
+    put_at(bottom + 1, g_.column + 1);
+  }
+
+  // Runs the key loop; the result as the list's interface says. Marks only for the tag list.
+  int run() {
+    if (items_.empty()) return finish(-1);
+    for (;;) {
+      ctx_.screen.move_cursor(g_.row + 1 + line_no_, g_.column + 1);
+      ctx_.screen.flush();
+      int scan = 0;
+      const int key = read_dos_key(ctx_, scan);
+      if (key == kEndOfInput || key == 27) return finish(-1);
+      if (key == 13) return finish(current());
+      if (key == 0) {
+        if (!extended_key(scan) && marks_ != nullptr) return finish(-scan);
+        continue;
+      }
+      if (marks_ != nullptr && mark_key(key)) continue;
+      if (key >= 32) letter(static_cast<char>(key));
+    }
+  }
+
+ private:
+  void put_at(int row, int column) {
+    ctx_.screen.move_cursor(row, column);
+    ctx_.screen.put(line_);
+  }
+
+  char mark_char(int item) const {
+    if (static_cast<std::size_t>(item) >= marks_->size()) return ' ';
+    switch ((*marks_)[static_cast<std::size_t>(item)]) {
+      case kMarked: return kMarkSet;
+      case kMarkedElsewhere: return '*';
+      default: return ' ';
+    }
+  }
+
+  void draw_line(int i) {
+    const int item = top_ + i;
+    const bool under_cursor = i == line_no_;
+    ctx_.screen.move_cursor(g_.row + 1 + i, g_.column);
+    ctx_.screen.put_char(kSide);
+    line_.clear();
+    if (marks_ != nullptr) line_ += mark_char(item);
+    const std::string_view text = items_[static_cast<std::size_t>(item)];
+    const auto w = static_cast<std::size_t>(g_.width);
+    line_.append(text.substr(0, w));
+    line_.append(w - std::min(w, text.size()), ' ');
+    if (under_cursor) ctx_.screen.highlight(true);
+    ctx_.screen.put(line_);
+    if (under_cursor) ctx_.screen.highlight(false);
+    line_.assign(1, kSide);
+    line_ += kShadow;
+    ctx_.screen.put(line_);
+  }
+
+  void draw_items() {
+    for (int i = 0; i < g_.visible; ++i) draw_line(i);
+  }
+
+  // Places the cursor on `line` of a page starting at `top`, redrawing what changed.
+  void move_to(int top, int line) {
+    const int old_line = line_no_;
+    const bool scrolled = top != top_;
+    top_ = top;
+    line_no_ = line;
+    if (scrolled) {
+      draw_items();
+    } else if (old_line != line_no_) {
+      draw_line(old_line);
+      draw_line(line_no_);
+    }
+  }
+  int last_top() const { return count() - g_.visible; }
+  void show_item(int item) {
+    if (item >= top_ && item < top_ + g_.visible) {
+      move_to(top_, item - top_);
+    } else {
+      const int top = std::min(item, last_top());
+      move_to(top, item - top);
+    }
+  }
+
+  void down() {
+    if (current() == count() - 1) {
+      move_to(0, 0);
+    } else if (line_no_ < g_.visible - 1) {
+      move_to(top_, line_no_ + 1);
+    } else {
+      move_to(top_ + 1, line_no_);
+    }
+  }
+  void up() {
+    if (current() == 0) {
+      move_to(last_top(), g_.visible - 1);
+    } else if (line_no_ > 0) {
+      move_to(top_, line_no_ - 1);
+    } else {
+      move_to(top_ - 1, line_no_);
+    }
+  }
+
+  // The keys both lists use; false for a key the list leaves to its caller.
+  bool extended_key(int code) {
+    switch (code) {
+      case scan::kHome: move_to(0, 0); return true;
+      case scan::kUp: case scan::kLeft: up(); return true;
+      case scan::kDown: case scan::kRight: down(); return true;
+      case scan::kPgUp:
+        if (line_no_ != 0) move_to(top_, 0);
+        else move_to(std::max(0, top_ - g_.visible), 0);
+        return true;
+      case scan::kPgDn:
+        if (line_no_ != g_.visible - 1) move_to(top_, g_.visible - 1);
+        else move_to(std::min(top_ + g_.visible, last_top()), g_.visible - 1);
+        return true;
+      case scan::kEnd: move_to(last_top(), g_.visible - 1); return true;
+      default: return false;
+    }
+  }
+
+  void set_mark(std::uint8_t value) {
+    if (static_cast<std::size_t>(current()) < marks_->size()) (*marks_)[static_cast<std::size_t>(current())] = value;
+  }
+  template <typename Change>
+  void change_all(Change change) {
+    for (std::uint8_t& m : *marks_) m = change(m);
+    draw_items();
+  }
+
+  bool mark_key(int key) {
+    const auto here = static_cast<std::size_t>(current());
+    switch (key) {
+      case ' ':
+        set_mark(here < marks_->size() && (*marks_)[here] == kUnmarked ? kMarked : kUnmarked);
+        break;
+      case '+': case 'N': set_mark(kMarked); break;
+      case '-': case 'J': set_mark(kUnmarked); break;
+      case 20: change_all([](std::uint8_t m) { return m == kUnmarked ? kMarked : m; }); return true;
+      case 21: change_all([](std::uint8_t) { return kUnmarked; }); return true;
+      case 6:
+        change_all([](std::uint8_t m) {
+          return m == kUnmarked ? kMarked : m == kMarked ? kUnmarked : m;
+        });
+        return true;
+      case 18: change_all([](std::uint8_t m) { return m == kMarkedElsewhere ? kMarked : m; }); return true;
+      default: return false;
+    }
+    draw_line(line_no_);  // the new mark, before the cursor leaves the line
+    down();
+    return true;
+  }
+
+  // Letters compare without regard to case, so lower-case file names are found too.
+  char key_of(int item) const {
+    return static_cast<std::size_t>(item) < keys_.size() ? upper(keys_[static_cast<std::size_t>(item)]) : '\0';
+  }
+  void letter(char typed) {
+    const char c = upper(typed);
+    int found = -1;
+    if (key_of(current()) == c) {
+      found = current();
+      for (int i = current() + 1; i < count(); ++i) {
+        if (key_of(i) == c) {
+          found = i;
+          break;
+        }
+      }
+    } else {
+      for (int i = 0; i < count() && found < 0; ++i) {
+        if (key_of(i) == c) found = i;
+      }
+    }
+    if (found >= 0) show_item(found);
+  }
+
+  int finish(int result) {
+    ctx_.screen.highlight(false);
+    ctx_.screen.move_cursor(23, 1);
+    ctx_.screen.flush();
+    return result;
+  }
+
+  Context& ctx_;
+  Geometry g_;
+  std::string_view title_;
+  std::vector<std::string_view> items_;
+  std::string_view keys_;
+  std::span<std::uint8_t>* marks_;
+  std::string line_;
+  int top_ = 0, line_no_ = 0;
+};
+
+template <typename Item>
+std::vector<std::string_view> item_views(std::span<const Item> items) {
+  std::vector<std::string_view> views;
+  views.reserve(items.size());
+  for (const Item& item : items) {
+    if constexpr (std::is_same_v<Item, std::string>) {
+      views.emplace_back(item);
+    } else {
+      views.push_back(item.view());
+    }
+  }
+  return views;
+}
+
+template <typename Item>
+int run_pick_list(Context& ctx, int row, int column, std::string_view title, std::span<const Item> items,
+                  std::string_view keys, int width) {
+  const Geometry g = layout(row, column, width, static_cast<int>(items.size()), false);
+  std::vector<std::string_view> views;
+  try {
+    views = item_views(items);
+  } catch (const std::bad_alloc&) {
+    exit_with_errorlevel(ctx, kPickModule, "pl: ", kPickListMemory);
+  }
+  std::optional<ScrollList> list;
+  try {
+    list.emplace(ctx, g, title, std::move(views), keys, nullptr);
+  } catch (const std::bad_alloc&) {
+    exit_with_errorlevel(ctx, kPickModule, "pl: ", kPickListMemory);
+  }
+  list->draw_frame();
+  return list->run();
+}
+
+template <typename Item>
+int run_tag_list(Context& ctx, int row, int column, std::string_view title, std::span<const Item> items,
+                 std::string_view keys, std::span<std::uint8_t> marks, int width) {
+  const Geometry g = layout(row, column, width, static_cast<int>(items.size()), true);
+  std::vector<std::string_view> views;
+  try {
+    views = item_views(items);
+  } catch (const std::bad_alloc&) {
+    exit_with_errorlevel(ctx, kTagModule, "tl: ", kTagListMemory);
+  }
+  std::optional<ScrollList> list;
+  try {
+    list.emplace(ctx, g, title, std::move(views), keys, &marks);
+  } catch (const std::bad_alloc&) {
+    exit_with_errorlevel(ctx, kTagModule, "tl: ", kTagLineMemory);
+  }
+  list->draw_frame();
+  return list->run();
+}
+
+}  // namespace
+
+int pick_list(Context& ctx, int row, int column, std::string_view title, std::span<const std::string> items,
+              std::string_view keys, int width) {
+  return run_pick_list(ctx, row, column, title, items, keys, width);
+}
+
+int pick_list(Context& ctx, int row, int column, std::string_view title, std::span<const FixedText<36>> items,
+              std::string_view keys, int width) {
+  return run_pick_list(ctx, row, column, title, items, keys, width);
+}
+
+int tag_list(Context& ctx, int row, int column, std::string_view title, std::span<const std::string> items,
+             std::string_view keys, std::span<std::uint8_t> marks, int width) {
+  return run_tag_list(ctx, row, column, title, items, keys, marks, width);
+}
+
+int tag_list(Context& ctx, int row, int column, std::string_view title, std::span<const FixedText<36>> items,
+             std::string_view keys, std::span<std::uint8_t> marks, int width) {
+  return run_tag_list(ctx, row, column, title, items, keys, marks, width);
+}
+
+void sort_names(std::vector<std::string>& names) {
+  const auto greater = [](const std::string& a, const std::string& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      const int ca = std::tolower(static_cast<unsigned char>(a[i]));
+      const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+      if (ca != cb) return ca > cb;
+    }
+    return a.size() > b.size();
+  };
+  const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(names.size());
+  for (std::ptrdiff_t gap = n / 2; gap > 0; gap /= 2) {
+    for (std::ptrdiff_t i = gap; i < n; ++i) {
+      for (std::ptrdiff_t j = i - gap; j >= 0 && greater(names[static_cast<std::size_t>(j)],
+                                                          names[static_cast<std::size_t>(j + gap)]);
+           j -= gap) {
+        std::swap(names[static_cast<std::size_t>(j)], names[static_cast<std::size_t>(j + gap)]);
+      }
+    }
+  }
+}
+
+std::string pick_file(Context& ctx, int row, int column, const std::string& pattern) {
+  std::vector<DirEntry> found;
+  if (!ctx.fs.find(pattern, found).ok() || found.empty()) return {};
+  std::vector<std::string> names;
+  try {
+    const std::size_t n = std::min(found.size(), static_cast<std::size_t>(kMaxFiles));
+    names.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) names.push_back(found[i].name);
+  } catch (const std::bad_alloc&) {
+    exit_with_errorlevel(ctx, kPickModule, "nf: ", kFileNameMemory);
+  }
+  sort_names(names);
+  std::string keys;
+  try {
+    keys.reserve(names.size());
+    for (const std::string& name : names) keys += name.empty() ? ' ' : name.front();
+  } catch (const std::bad_alloc&) {
+    exit_with_errorlevel(ctx, kPickModule, "nf: ", kFileKeysMemory);
+  }
+  const int chosen = pick_list(ctx, row, column, pattern, std::span<const std::string>(names), keys, 14);
+  if (chosen < 0) return {};
+  return names[static_cast<std::size_t>(chosen)];
+}
+
+}  // namespace vellomar

@@ -1,0 +1,52 @@
+// Switching the open echo database for another file chosen from a file picker.
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "console/field_editors.h"
+#include "console/pick_lists.h"
+#include "core/database.h"
+#include "platform/path.h"
+#include "shell/context.h"
+
+namespace vellomar {
+namespace {
+
+constexpr int kRed = 4, kCyan = 3, kBlack = 0;
+constexpr int kPatternColumn = 35, kPatternLength = 15;
+constexpr int kPickerRow = 2, kPickerColumn = 25;
+constexpr int kCannotOpen = 13;
+
+}  // namespace
+
+int change_database(Context& ctx) {
+  ctx.screen.set_colours(kRed, kBlack);
+  std::string pattern = "*.dat";
+  const int row = std::max(1, ctx.screen.cursor_row() - 2);
+  const int ended_by = edit_text(ctx, row, kPatternColumn, "Files: ", pattern, kPatternLength);
+  ctx.screen.set_colours(kCyan, kBlack);
+  // Esc (or Ctrl-C) at the pattern gives up the change, as Esc in the picker does.
+  if (ended_by == key::kEsc || ended_by == 0) return 0;
+
+  const std::string name = pick_file(ctx, kPickerRow, kPickerColumn, pattern);
+  if (name.empty()) return 0;
+  // The picker gives a bare name: it lies in the pattern's folder, not necessarily here.
+  const std::string path = std::string(folder_part(pattern)) + name;
+
+  // The new file is opened before the old one is closed, so that a failure leaves the
+  // present database open and usable instead of none at all.
+  std::unique_ptr<File> file;
+  if (!ctx.fs.open(path, OpenMode::kReadWrite, file).ok() || file == nullptr) {
+    ctx.screen.print("Error encountered while opening %s", path.c_str());
+    return kCannotOpen;
+  }
+  ctx.db.close();
+  ctx.db.file = std::move(file);
+  ctx.db.path = path;
+  ctx.cfg.database.assign(path);  // for the rest of the run; the configuration file stays
+  check_database_version(ctx);
+  (void)build_tag_index(ctx);
+  return 0;
+}
+
+}  // namespace vellomar
