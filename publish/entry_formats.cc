@@ -30,7 +30,6 @@ class RecordWriter {
     }
   }
   void literal(std::string_view our_text) { out_.write(our_text); }
-  TextStream& stream() { return out_; }
 
  private:
   TextStream& out_;
