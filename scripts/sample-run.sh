@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds Vellomar and runs the keeper's main job on the sample keeper folder in
+# examples/keeper. The sample is copied to build/sample-keeper first, so it stays clean.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$(nproc)" >/dev/null
+
+work=build/sample-keeper
+rm -rf "$work"
+cp -r examples/keeper "$work"
+vellomar="$(pwd)/build/vellomar"
+cd "$work"
+
+run() {  # run <output file> <arguments...>: standard input closed, as from a scheduler
+  local out=$1
+  shift
+  "$vellomar" "$@" </dev/null >"$out" 2>&1 || echo "vellomar $* ended with code $?" >>"$out"
+  echo "  vellomar $*  ->  $work/$out"
+}
+
+echo "Running the sample keeper's job:"
+run short-list.txt LIST
+run long-list.txt LIST LONG
+run outdated.txt LIST OUTDATED
+run hobby-group.txt LIST @HOBBY
+run display-long.txt DISPLAY KEEPER_CHAT
+run display-form.txt DISPLAY COOKING MODUPD
+run display-html.txt DISPLAY COOKING HTML
+run display-like.txt DISPLAY COOKING LIKE SAMPLE
+run display-rules.txt DISPLAY KEEPER_CHAT RULES
+run find.txt -fcooking
+run activate.txt ACTIVATE NEW_IDEAS
+run update.txt UPDATE GARDEN_PATCH /N
+run history.txt HISTORY
+echo
+echo "Results are in $work: the *.txt files above, the activity log VELLOMAR.LOG,"
+echo "ERROR.LOG, the history file VELLOMAR.HIS and the updated database VELLOMAR.DAT."
+echo
+echo "The short list:"
+tail -n +8 short-list.txt
