@@ -1,0 +1,244 @@
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/file_system.h"
+#include "tests/support/test_context.h"
+
+namespace vellomar {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  void put(const std::string& relative, std::string_view bytes) {
+    const fs::path p = dir_.file(relative);
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::string get(const std::string& relative) const {
+    std::ifstream in(dir_.file(relative), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  bool on_disk(const std::string& relative) const { return fs::exists(dir_.file(relative)); }
+  std::vector<std::string> names(const std::string& pattern, bool include_directories = false) {
+    std::vector<DirEntry> found;
+    EXPECT_TRUE(files_->find(pattern, found, include_directories).ok()) << pattern;
+    std::vector<std::string> out;
+    for (const DirEntry& e : found) out.push_back(e.name);
+    return out;
+  }
+  static std::span<const std::uint8_t> bytes(std::string_view s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+  }
+
+  testing::TempDir dir_;
+  std::unique_ptr<FileSystem> files_ = make_posix_file_system(dir_.path());
+};
+
+TEST_F(PosixFileSystemTest, ExistingNamesResolveWithoutRegardToCase) {
+  put("mail/1.msg", "one");
+  std::string contents;
+  ASSERT_TRUE(files_->read_file("MAIL\\1.MSG", contents).ok());
+  EXPECT_EQ(contents, "one");
+  EXPECT_EQ(files_->host_path("MAIL\\1.MSG"), dir_.file("mail/1.msg"));
+  EXPECT_EQ(files_->host_path("Mail/1.Msg"), dir_.file("mail/1.msg"));
+  EXPECT_TRUE(files_->exists("mail\\1.MSG"));
+  EXPECT_TRUE(files_->is_directory("MAIL\\"));
+  EXPECT_FALSE(files_->is_directory("MAIL\\1.MSG"));
+  EXPECT_FALSE(files_->exists("MAIL\\2.MSG"));
+}
+
+TEST_F(PosixFileSystemTest, ExactSpellingWinsOverAnotherCase) {
+  put("Rules.txt", "mixed");
+  put("RULES.TXT", "upper");
+  std::string contents;
+  ASSERT_TRUE(files_->read_file("RULES.TXT", contents).ok());
+  EXPECT_EQ(contents, "upper");
+  ASSERT_TRUE(files_->read_file("Rules.txt", contents).ok());
+  EXPECT_EQ(contents, "mixed");
+}
+
+TEST_F(PosixFileSystemTest, NewNamesAreCreatedAsSpelled) {
+  put("mail/1.msg", "");
+  ASSERT_TRUE(files_->write_file("MAIL\\NEW.TXT", std::string("x")).ok());
+  EXPECT_EQ(get("mail/NEW.TXT"), "x");
+  ASSERT_TRUE(files_->make_directory("Out").ok());
+  ASSERT_TRUE(files_->write_file("OUT\\Packet.PKT", std::string("p")).ok());
+  EXPECT_EQ(get("Out/Packet.PKT"), "p");
+  // A folder that does not exist stays as spelled, and so does everything below it.
+  EXPECT_EQ(files_->host_path("NOPE\\1.MSG"), dir_.file("NOPE/1.MSG"));
+}
+
+TEST_F(PosixFileSystemTest, AbsolutePathsAndDrivePrefixes) {
+  put("abs/f.txt", "a");
+  const std::string absolute = dir_.file("ABS\\F.TXT");
+  EXPECT_EQ(files_->host_path(absolute), dir_.file("abs/f.txt"));
+  EXPECT_EQ(files_->host_path("C:\\" + absolute.substr(1)), dir_.file("abs/f.txt"));
+  EXPECT_EQ(files_->host_path("C:ABS\\F.TXT"), dir_.file("abs/f.txt"));
+  EXPECT_EQ(files_->host_path(""), dir_.path());
+}
+
+TEST_F(PosixFileSystemTest, OpenModes) {
+  std::unique_ptr<File> file;
+  EXPECT_TRUE(files_->open("MISSING.DAT", OpenMode::kRead, file).is_not_found());
+  EXPECT_EQ(file, nullptr);
+  EXPECT_FALSE(files_->open("MISSING.DAT", OpenMode::kReadWrite, file).ok());
+  EXPECT_FALSE(on_disk("MISSING.DAT"));
+
+  ASSERT_TRUE(files_->open("DB.DAT", OpenMode::kCreate, file).ok());
+  ASSERT_TRUE(file->write(bytes("abcdef")).ok());
+  ASSERT_TRUE(file->seek(2).ok());
+  ASSERT_TRUE(file->write(bytes("XY")).ok());
+  EXPECT_EQ(file->tell(), 4);
+  std::int64_t size = 0;
+  ASSERT_TRUE(file->size(size).ok());
+  EXPECT_EQ(size, 6);
+  ASSERT_TRUE(file->flush().ok());
+  file.reset();
+  EXPECT_EQ(get("DB.DAT"), "abXYef");
+
+  ASSERT_TRUE(files_->open("db.dat", OpenMode::kReadWrite, file).ok());  // not truncated
+  std::uint8_t buffer[10];
+  std::size_t got = 0;
+  ASSERT_TRUE(file->seek(4).ok());
+  ASSERT_TRUE(file->read(buffer, got).ok());
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got), "ef");
+  ASSERT_TRUE(file->read(buffer, got).ok());
+  EXPECT_EQ(got, 0u);  // the end
+  ASSERT_TRUE(file->seek(0).ok());
+  ASSERT_TRUE(file->write(bytes("Q")).ok());
+  file.reset();
+  EXPECT_EQ(get("DB.DAT"), "QbXYef");
+
+  ASSERT_TRUE(files_->open("DB.DAT", OpenMode::kAppend, file).ok());
+  ASSERT_TRUE(file->seek(0).ok());
+  ASSERT_TRUE(file->write(bytes("++")).ok());  // still at the end
+  file.reset();
+  EXPECT_EQ(get("DB.DAT"), "QbXYef++");
+
+  ASSERT_TRUE(files_->open("LOG.TXT", OpenMode::kAppend, file).ok());  // created
+  file.reset();
+  EXPECT_TRUE(on_disk("LOG.TXT"));
+
+  ASSERT_TRUE(files_->open("Db.Dat", OpenMode::kCreate, file).ok());  // truncates the existing file
+  file.reset();
+  EXPECT_EQ(get("DB.DAT"), "");
+  EXPECT_FALSE(on_disk("Db.Dat"));
+}
+
+TEST_F(PosixFileSystemTest, AFolderIsNotAFile) {
+  put("sub/x", "");
+  std::unique_ptr<File> file;
+  EXPECT_FALSE(files_->open("SUB", OpenMode::kRead, file).ok());
+  EXPECT_EQ(file, nullptr);
+  EXPECT_FALSE(files_->remove("SUB").ok());
+  EXPECT_TRUE(on_disk("sub"));
+}
+
+TEST_F(PosixFileSystemTest, FindMatchesWildcardsOverOrdinaryFilesSortedByName) {
+  put("mail/2.msg", "22");
+  put("mail/10.MSG", "");
+  put("mail/1.msg", "");
+  put("mail/notes.txt", "");
+  put("mail/old.msg/inner", "");  // a folder whose name matches
+  EXPECT_EQ(names("MAIL\\*.MSG"), (std::vector<std::string>{"1.msg", "10.MSG", "2.msg"}));
+  EXPECT_EQ(names("mail/?.MSG"), (std::vector<std::string>{"1.msg", "2.msg"}));
+  EXPECT_EQ(names("MAIL\\*.MSG", true),
+            (std::vector<std::string>{"1.msg", "10.MSG", "2.msg", "old.msg"}));
+  EXPECT_EQ(names("MAIL\\*.*").size(), 4u);
+  EXPECT_TRUE(names("MAIL\\*.ECO").empty());
+  EXPECT_TRUE(names("NOWHERE\\*.MSG").empty());
+
+  std::vector<DirEntry> found;
+  ASSERT_TRUE(files_->find("MAIL\\2.MSG", found).ok());
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].name, "2.msg");
+  EXPECT_EQ(found[0].size, 2);
+  EXPECT_FALSE(found[0].is_directory);
+}
+
+TEST_F(PosixFileSystemTest, FindInTheRootFolder) {
+  put("A.FMT", "");
+  put("b.fmt", "");
+  put("c.txt", "");
+  EXPECT_EQ(names("*.FMT"), (std::vector<std::string>{"A.FMT", "b.fmt"}));
+}
+
+TEST_F(PosixFileSystemTest, FileTimeIsSetAndReadInLocalTime) {
+  put("f.txt", "");
+  const FileTime when{2003, 7, 14, 9, 8, 6};
+  ASSERT_TRUE(files_->set_file_time("F.TXT", when).ok());
+  FileTime read_back;
+  ASSERT_TRUE(files_->get_file_time("f.TXT", read_back).ok());
+  EXPECT_EQ(read_back.year, 2003);
+  EXPECT_EQ(read_back.month, 7);
+  EXPECT_EQ(read_back.day, 14);
+  EXPECT_EQ(read_back.hour, 9);
+  EXPECT_EQ(read_back.minute, 8);
+  EXPECT_EQ(read_back.second, 6);
+  EXPECT_TRUE(files_->get_file_time("MISSING", read_back).is_not_found());
+  EXPECT_FALSE(files_->set_file_time("MISSING", when).ok());
+}
+
+TEST_F(PosixFileSystemTest, RenameRemoveLinkAndMakeDirectory) {
+  put("old.txt", "data");
+  put("target.txt", "gone");
+  ASSERT_TRUE(files_->rename("OLD.TXT", "TARGET.TXT").ok());  // replaces target.txt
+  EXPECT_FALSE(on_disk("old.txt"));
+  EXPECT_EQ(get("target.txt"), "data");
+  EXPECT_FALSE(on_disk("TARGET.TXT"));
+
+  ASSERT_TRUE(files_->link("target.txt", "Copy.TXT").ok());
+  EXPECT_EQ(get("Copy.TXT"), "data");
+  EXPECT_FALSE(files_->link("target.txt", "copy.txt").ok());  // exists already, in another case
+
+  ASSERT_TRUE(files_->remove("TARGET.TXT").ok());
+  EXPECT_FALSE(on_disk("target.txt"));
+  EXPECT_TRUE(files_->remove("TARGET.TXT").is_not_found());
+  EXPECT_FALSE(files_->rename("TARGET.TXT", "X").ok());
+
+  ASSERT_TRUE(files_->make_directory("Rules").ok());
+  EXPECT_TRUE(fs::is_directory(dir_.file("Rules")));
+  EXPECT_FALSE(files_->make_directory("RULES").ok());
+}
+
+TEST_F(PosixFileSystemTest, AccessTests) {
+  put("r.txt", "");
+  EXPECT_TRUE(files_->can_read("R.TXT"));
+  EXPECT_TRUE(files_->can_write("R.TXT"));
+  EXPECT_FALSE(files_->can_read("NONE.TXT"));
+  EXPECT_FALSE(files_->can_write("NONE.TXT"));
+  fs::permissions(dir_.file("r.txt"), fs::perms::owner_read);
+  if (::geteuid() != 0) {  // root may write anything
+    EXPECT_FALSE(files_->can_write("R.TXT"));
+  }
+}
+
+TEST_F(PosixFileSystemTest, WholeFilesRoundTripAllByteValues) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  all += std::string(200000, 'z');  // more than one read buffer
+  ASSERT_TRUE(files_->write_file("BIN.DAT", all).ok());
+  std::string back;
+  ASSERT_TRUE(files_->read_file("bin.dat", back).ok());
+  EXPECT_EQ(back, all);
+  EXPECT_TRUE(files_->read_file("NONE", back).is_not_found());
+  EXPECT_TRUE(back.empty());
+}
+
+TEST(PosixFileSystemCurrentFolder, EmptyRootMeansRelativeToTheCurrentFolder) {
+  const auto files = make_posix_file_system();
+  EXPECT_EQ(files->host_path("\\tmp"), "/tmp");
+  EXPECT_EQ(files->host_path(""), ".");
+  EXPECT_EQ(files->host_path("NO_SUCH_DIR_HERE\\X"), "NO_SUCH_DIR_HERE/X");
+}
+
+}  // namespace
+}  // namespace vellomar

@@ -1,0 +1,281 @@
+// The process terminal works on the real standard input and output, so these tests put a
+// pipe or a pseudo-terminal there for a moment. Nothing is asserted while they are in place
+// (a failure message would vanish into the pipe); results are collected and checked after.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/terminal.h"
+
+namespace vellomar {
+namespace {
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Standard input and output taken over by other descriptors until restore().
+class StdioSwap {
+ public:
+  StdioSwap(int in, int out) : saved_in_(::dup(0)), saved_out_(::dup(1)) {
+    std::fflush(stdout);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+  }
+  ~StdioSwap() { restore(); }
+  void restore() {
+    if (saved_in_ < 0) return;
+    ::dup2(saved_in_, 0);
+    ::dup2(saved_out_, 1);
+    ::close(saved_in_);
+    ::close(saved_out_);
+    saved_in_ = saved_out_ = -1;
+  }
+
+ private:
+  int saved_in_, saved_out_;
+};
+
+// Everything readable on `fd` within a generous bound (the bytes are already on their way).
+std::string drain(int fd) {
+  std::string out;
+  struct pollfd p = {fd, POLLIN, 0};
+  while (::poll(&p, 1, out.empty() ? 2000 : 50) > 0) {
+    char buffer[256];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+void send(int fd, std::string_view bytes) {
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+struct Pty {
+  Pty() {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0) {
+      slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    }
+  }
+  ~Pty() {
+    if (slave >= 0) ::close(slave);
+    if (master >= 0) ::close(master);
+  }
+  struct termios mode() const {
+    struct termios t {};
+    ::tcgetattr(slave, &t);
+    return t;
+  }
+  bool is_raw() const {
+    const struct termios t = mode();
+    return (t.c_lflag & (ECHO | ICANON | ISIG | IEXTEN)) == 0 && (t.c_iflag & (ICRNL | IXON)) == 0 &&
+           (t.c_oflag & OPOST) != 0;
+  }
+  bool is_normal() const {
+    const struct termios t = mode();
+    return (t.c_lflag & ECHO) != 0 && (t.c_lflag & ICANON) != 0 && (t.c_lflag & ISIG) != 0 &&
+           (t.c_iflag & ICRNL) != 0;
+  }
+  int master = -1, slave = -1;
+};
+
+TEST(ProcessTerminalOnPipes, EachByteIsAKeyAndOutputIsUnchanged) {
+  ScopedEnv locale("LC_ALL", "C.UTF-8");
+  int keys[2], screen[2];
+  ASSERT_EQ(::pipe(keys), 0);
+  ASSERT_EQ(::pipe(screen), 0);
+  send(keys[1], std::string("a\0H\x1b[A\xc3\xa9\r", 9));
+  ::close(keys[1]);
+
+  std::vector<int> got;
+  bool terminal_output = true, ended_early = true, ended_late = false, waiting_at_end = true;
+  int timed = 0;
+  {
+    StdioSwap swap(keys[0], screen[1]);
+    auto terminal = make_process_terminal();
+    terminal_output = terminal->output_is_terminal();
+    terminal->write("\xC9\xCD box\n");
+    ended_early = terminal->input_ended();
+    for (int i = 0; i < 10; ++i) got.push_back(terminal->read_key());
+    timed = terminal->read_key(std::chrono::milliseconds(0));
+    ended_late = terminal->input_ended();
+    waiting_at_end = terminal->key_waiting();
+    terminal.reset();
+    swap.restore();
+  }
+  ::close(keys[0]);
+  ::close(screen[1]);
+  const std::string shown = drain(screen[0]);
+  ::close(screen[0]);
+
+  EXPECT_FALSE(terminal_output);
+  EXPECT_FALSE(ended_early);
+  // No decoding from a pipe: the escape sequence and the UTF-8 bytes come as they are.
+  const std::vector<int> expected = {'a', 0, 'H', 27, '[', 'A', 0xC3, 0xA9, '\r', kEndOfInput};
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(timed, kEndOfInput);
+  EXPECT_TRUE(ended_late);
+  EXPECT_FALSE(waiting_at_end);  // a loop emptying the keyboard ends at the end of input
+  EXPECT_EQ(shown, "\xC9\xCD box\n");
+}
+
+TEST(ProcessTerminalOnPipes, NoKeyYetIsNotTheEnd) {
+  int keys[2], screen[2];
+  ASSERT_EQ(::pipe(keys), 0);
+  ASSERT_EQ(::pipe(screen), 0);
+  int first = 0, second = 0;
+  bool waiting_before = true, waiting_after = false, ended = true;
+  {
+    StdioSwap swap(keys[0], screen[1]);
+    auto terminal = make_process_terminal();
+    waiting_before = terminal->key_waiting();
+    first = terminal->read_key(std::chrono::milliseconds(0));
+    ended = terminal->input_ended();
+    ::write(keys[1], "z", 1);
+    waiting_after = terminal->key_waiting();
+    second = terminal->read_key(std::chrono::milliseconds(0));
+    terminal.reset();
+    swap.restore();
+  }
+  for (int fd : {keys[0], keys[1], screen[0], screen[1]}) ::close(fd);
+  EXPECT_FALSE(waiting_before);
+  EXPECT_EQ(first, kNoKey);
+  EXPECT_FALSE(ended);
+  EXPECT_TRUE(waiting_after);
+  EXPECT_EQ(second, 'z');
+}
+
+TEST(ProcessTerminalOnPty, RawKeyboardDecodedKeysAndUtf8Screen) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0) << "no pseudo-terminal available";
+  ASSERT_TRUE(pty.is_normal());
+  ScopedEnv locale("LC_ALL", "C.UTF-8");
+  ScopedEnv term("TERM", "xterm");
+
+  bool terminal_output = false, raw = false, normal_while_suspended = false, raw_again = false;
+  std::vector<int> got;
+  std::string shown;
+  {
+    StdioSwap swap(pty.slave, pty.slave);
+    auto terminal = make_process_terminal();
+    terminal_output = terminal->output_is_terminal();
+    raw = pty.is_raw();
+    send(pty.master, "\x1b[A\x1b[[B\x1bOS\x1b[6~\xc3\xa9\r\x7f\x03\x1b");
+    for (int i = 0; i < 13; ++i) got.push_back(terminal->read_key());
+    got.push_back(terminal->read_key(std::chrono::milliseconds(0)));
+    terminal->write("\xC9\xCD\xFB ok");
+    terminal->flush();
+    shown = drain(pty.master);
+    terminal->suspend();
+    normal_while_suspended = pty.is_normal();
+    terminal->resume();
+    raw_again = pty.is_raw();
+    terminal.reset();
+    swap.restore();
+  }
+  EXPECT_TRUE(terminal_output);
+  EXPECT_TRUE(raw);
+  const std::vector<int> expected = {0, 72, 0, 60, 0, 62, 0, 81, 0x82, 13, 8, 3, 27, kNoKey};
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(shown, "\u2554\u2550\u221a ok");
+  EXPECT_TRUE(normal_while_suspended);
+  EXPECT_TRUE(raw_again);
+  EXPECT_TRUE(pty.is_normal()) << "the keyboard mode was not restored at the end";
+}
+
+// In a child process: stdin and stdout on the pty, raw mode on, then the way out under test.
+// The child reports "ready" on `ready_fd` once the keyboard is raw.
+template <typename WayOut>
+int run_child(const Pty& pty, int ready_fd, WayOut way_out) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pty.slave, 0);
+    ::dup2(pty.slave, 1);
+    ::setenv("TERM", "xterm", 1);
+    auto terminal = make_process_terminal();
+    terminal->write("buffered");
+    ::write(ready_fd, "r", 1);
+    way_out(*terminal);
+    ::_exit(99);  // never reached when the way out works
+  }
+  return pid;
+}
+
+int wait_for(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+class ProcessTerminalSignals : public ::testing::TestWithParam<int> {};
+
+TEST_P(ProcessTerminalSignals, KeyboardModeIsRestoredBeforeTheSignalEndsTheProgram) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0) << "no pseudo-terminal available";
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t pid = run_child(pty, ready[1], [](Terminal&) {
+    for (;;) ::pause();
+  });
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  EXPECT_TRUE(pty.is_raw());
+  ::kill(pid, GetParam());
+  const int status = wait_for(pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << status;
+  EXPECT_TRUE(pty.is_normal());
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(TermAndHangup, ProcessTerminalSignals, ::testing::Values(SIGTERM, SIGHUP));
+
+TEST(ProcessTerminalExit, ExitRestoresTheKeyboardAndFlushesTheScreen) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0) << "no pseudo-terminal available";
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t pid = run_child(pty, ready[1], [](Terminal&) { std::exit(9); });
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  const int status = wait_for(pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << status;
+  EXPECT_TRUE(pty.is_normal());
+  EXPECT_EQ(drain(pty.master), "buffered");
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
+}  // namespace
+}  // namespace vellomar

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "platform/file_system.h"
+#include "tests/support/test_context.h"
+
+namespace vellomar {
+namespace {
+
+std::span<const std::uint8_t> bytes(std::string_view s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+class FailingRename final : public ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  Status rename(const std::string& from, const std::string&) override {
+    return Status::io_error(from, ENOSPC);
+  }
+};
+
+class RefusingLinks final : public ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  Status link(const std::string& existing, const std::string&) override {
+    return Status::io_error(existing, EPERM);
+  }
+};
+
+class ReplaceFileTest : public ::testing::Test {
+ protected:
+  testing::TestContext t_;
+};
+
+TEST_F(ReplaceFileTest, PutsTheNewBytesUnderTheRealName) {
+  t_.write("vellomar.dat", "old");
+  ASSERT_TRUE(replace_file(*t_.fs, "VELLOMAR.DAT", bytes("new bytes")).ok());
+  EXPECT_EQ(t_.read("vellomar.dat"), "new bytes");
+  EXPECT_FALSE(t_.exists("VELLOMAR.DAT.new"));
+  EXPECT_FALSE(t_.exists("VELLOMAR.DAT"));  // the existing spelling is kept
+}
+
+TEST_F(ReplaceFileTest, CreatesAFileThatDidNotExist) {
+  ASSERT_TRUE(replace_file(*t_.fs, "NEW.DAT", bytes("n"), "NEW.BAK").ok());
+  EXPECT_EQ(t_.read("NEW.DAT"), "n");
+  EXPECT_FALSE(t_.exists("NEW.BAK"));
+}
+
+TEST_F(ReplaceFileTest, FailedRenameKeepsTheOldFile) {
+  t_.write("VELLOMAR.DAT", "old");
+  FailingRename broken(*t_.fs);
+  const Status s = replace_file(broken, "VELLOMAR.DAT", bytes("new"));
+  EXPECT_FALSE(s.ok());
+  EXPECT_EQ(t_.read("VELLOMAR.DAT"), "old");
+  EXPECT_FALSE(t_.exists("VELLOMAR.DAT.new"));
+}
+
+TEST_F(ReplaceFileTest, KeepsTheOldFileAsBackup) {
+  t_.write("VELLOMAR.DAT", "old");
+  t_.write("VELLOMAR.BAK", "older");
+  ASSERT_TRUE(replace_file(*t_.fs, "VELLOMAR.DAT", bytes("new"), "VELLOMAR.BAK").ok());
+  EXPECT_EQ(t_.read("VELLOMAR.DAT"), "new");
+  EXPECT_EQ(t_.read("VELLOMAR.BAK"), "old");
+}
+
+TEST_F(ReplaceFileTest, CopiesTheBackupWhereLinksAreRefused) {
+  t_.write("VELLOMAR.DAT", "old");
+  RefusingLinks no_links(*t_.fs);
+  ASSERT_TRUE(replace_file(no_links, "VELLOMAR.DAT", bytes("new"), "VELLOMAR.BAK").ok());
+  EXPECT_EQ(t_.read("VELLOMAR.DAT"), "new");
+  EXPECT_EQ(t_.read("VELLOMAR.BAK"), "old");
+}
+
+TEST_F(ReplaceFileTest, BackupSurvivesAFailedRename) {
+  t_.write("VELLOMAR.DAT", "old");
+  FailingRename broken(*t_.fs);
+  EXPECT_FALSE(replace_file(broken, "VELLOMAR.DAT", bytes("new"), "VELLOMAR.BAK").ok());
+  EXPECT_EQ(t_.read("VELLOMAR.DAT"), "old");
+  EXPECT_EQ(t_.read("VELLOMAR.BAK"), "old");
+  EXPECT_FALSE(t_.exists("VELLOMAR.DAT.new"));
+}
+
+}  // namespace
+}  // namespace vellomar
