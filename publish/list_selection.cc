@@ -106,7 +106,8 @@ int list_matching(Context& ctx, TextStream& out, ListLayout layout, const Format
   });
 }
 
-// Reads an areas file line by line; a line is returned without its line end (LF or CR LF).
+// Reads an areas file line by line; a line is returned without its LF (a CR before it is a
+// blank to the line scan, so CR LF files need nothing more).
 class LineReader {
  public:
   explicit LineReader(File& file) : file_(file) {}
@@ -120,7 +121,6 @@ class LineReader {
       if (c == '\n') break;
       if (line.size() < kMaxAreasLine) line.push_back(c);
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     return any;
   }
 
