@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <span>
-#include <vector>
 
 #include "core/database.h"
 #include "core/echo_record.h"
