@@ -18,7 +18,9 @@ struct DecodedKey {
 
 // `more_may_follow` is false once the short wait after the last byte has passed, so a lone
 // ESC becomes Esc (27) and an unknown sequence is consumed whole and ignored.
-// UTF-8 characters become their code page 437 byte where one exists.
+// UTF-8 characters become their code page 437 byte where one exists (others are dropped).
+// A cursor position report (ESC [ row ; column R, the answer to the ANSI probe) comes out
+// as its bytes, one key each, as a DOS console typed it into the keyboard buffer.
 DecodedKey decode_key(std::string_view pending, bool more_may_follow);
 
 // Code page 437 byte to Unicode and back (0 when a character has no code page 437 byte).

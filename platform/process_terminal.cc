@@ -23,7 +23,9 @@ namespace {
 // delivered once this has passed.
 constexpr int kSequenceWaitMs = 40;
 constexpr std::size_t kOutputBufferLimit = 16384;
-constexpr int kRestoredSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// The signals that end the program by default and may reach it while the keyboard is raw;
+// SIGPIPE ends "vellomar LIST | head" once head has read enough.
+constexpr int kRestoredSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGABRT};
 constexpr std::size_t kSignalCount = sizeof kRestoredSignals / sizeof kRestoredSignals[0];
 
 class ProcessTerminal;

@@ -259,7 +259,8 @@ TEST_P(ProcessTerminalSignals, KeyboardModeIsRestoredBeforeTheSignalEndsTheProgr
   ::close(ready[1]);
 }
 
-INSTANTIATE_TEST_SUITE_P(TermAndHangup, ProcessTerminalSignals, ::testing::Values(SIGTERM, SIGHUP));
+INSTANTIATE_TEST_SUITE_P(TermHangupAndPipe, ProcessTerminalSignals,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGPIPE));
 
 TEST(ProcessTerminalExit, ExitRestoresTheKeyboardAndFlushesTheScreen) {
   Pty pty;
