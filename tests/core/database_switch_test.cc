@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/screen.h"
+#include "core/database.h"
+#include "core/echo_record.h"
+#include "platform/scripted_terminal.h"
+#include "shell/context.h"
+#include "tests/console/virtual_screen.h"
+#include "tests/support/test_context.h"
+
+namespace vellomar {
+namespace {
+
+using namespace std::string_literals;
+using testing::TestContext;
+using testing::VirtualScreen;
+
+const std::string kDown = "\0P"s;
+
+std::string database_of(const std::vector<std::string>& tags, std::int8_t version = 3) {
+  std::string bytes;
+  for (const std::string& tag : tags) {
+    ECHO e;
+    e.version = version;
+    e.areatag.assign(tag);
+    const std::vector<std::uint8_t> image = write_echo_record(e);
+    bytes.append(image.begin(), image.end());
+  }
+  return bytes;
+}
+
+// Opening fails for one name, as for a file we may not read or write.
+class RefusingFileSystem final : public ForwardingFileSystem {
+ public:
+  RefusingFileSystem(FileSystem& target, std::string refused) : ForwardingFileSystem(target), refused_(refused) {}
+  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
+    if (path == refused_) return Status::io_error(path + ": Permission denied");
+    return ForwardingFileSystem::open(path, mode, file);
+  }
+
+ private:
+  std::string refused_;
+};
+
+// A keeper's folder with VELLOMAR.DAT open (OLD_ONE, OLD_TWO) and OTHER.DAT (NEW_ONE, NEW_TWO,
+// NEW_THREE) beside it; the keys answer the "Files: " field and the picker.
+class ChangeDatabase : public ::testing::Test {
+ protected:
+  void start(const std::string& keys, const std::string& refused = "") {
+    tc_.write("VELLOMAR.DAT", database_of({"OLD_ONE", "OLD_TWO"}));
+    tc_.write("OTHER.DAT", database_of({"NEW_ONE", "NEW_TWO", "NEW_THREE"}));
+    refusing_ = std::make_unique<RefusingFileSystem>(*tc_.fs, refused);
+    context_ = std::make_unique<Context>(*refusing_, tc_.clock, tc_.terminal, tc_.runner);
+    ctx().cfg.database.assign("VELLOMAR.DAT");
+    ASSERT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
+    ASSERT_EQ(build_tag_index(ctx()), 0);
+    ctx().screen.move_cursor(20, 1);
+    tc_.terminal.output.clear();
+    tc_.terminal.add_keys(keys);
+  }
+  Context& ctx() { return *context_; }
+  const std::string& output() const { return tc_.terminal.output; }
+
+  TestContext tc_{"", true};
+  std::unique_ptr<RefusingFileSystem> refusing_;
+  std::unique_ptr<Context> context_;
+};
+
+TEST_F(ChangeDatabase, SwitchesToTheChosenFileAndItsTags) {
+  start("\r\r");  // "*.dat" as offered; the first file, OTHER.DAT
+  EXPECT_EQ(change_database(ctx()), 0);
+  EXPECT_EQ(find_echo(ctx(), "NEW_THREE"), 0);
+  EXPECT_EQ(ctx().current_echo.areatag.view(), "NEW_THREE");
+  EXPECT_EQ(find_echo(ctx(), "OLD_ONE"), 1);
+  EXPECT_EQ(ctx().db.path, "OTHER.DAT");
+  EXPECT_EQ(ctx().cfg.database.view(), "OTHER.DAT");
+  EXPECT_NE(output().find("Allocating index space for 3 entries in selected database"), std::string::npos);
+  EXPECT_FALSE(tc_.exists("VELLOMAR.CFG"));  // the configuration file is not written
+}
+
+TEST_F(ChangeDatabase, OffersThePatternFieldInRedTwoLinesAboveTheCursor) {
+  start("\r" + kDown + "\r");
+  EXPECT_EQ(change_database(ctx()), 0);
+  const VirtualScreen s(output());
+  EXPECT_EQ(s.text(18, 35, 22), "Files: *.dat          ");
+  // The colours in force for the label are those set_colours(red, black) gives.
+  ScriptedTerminal reference_terminal("", true);
+  Screen reference(reference_terminal);
+  reference.set_colours(4, 0);
+  EXPECT_EQ(s.colours(18, 35), VirtualScreen(reference_terminal.output + "X").colours(1, 1));
+  // The picker at row 3 (clamped from 2), column 25, titled with the pattern; Down chose the
+  // second name, and the second database's tags are there.
+  EXPECT_EQ(s.text(3, 25, 1), "\xD5");
+  EXPECT_NE(s.row(3).find("*.dat"), std::string::npos);
+  EXPECT_EQ(s.text(4, 26, 9), "OTHER.DAT");
+  EXPECT_EQ(s.text(5, 26, 12), "VELLOMAR.DAT");
+  EXPECT_EQ(find_echo(ctx(), "OLD_TWO"), 0);
+  EXPECT_EQ(ctx().db.path, "VELLOMAR.DAT");
+}
+
+TEST_F(ChangeDatabase, AFileThatCannotBeOpenedKeepsThePresentDatabase) {
+  start("\r\r", "OTHER.DAT");
+  EXPECT_EQ(change_database(ctx()), 13);
+  EXPECT_NE(output().find("Error encountered while opening OTHER.DAT"), std::string::npos);
+  // We chose to keep working on the open database: it is still open, indexed and findable.
+  ASSERT_TRUE(ctx().db.is_open());
+  EXPECT_EQ(ctx().db.path, "VELLOMAR.DAT");
+  EXPECT_EQ(ctx().cfg.database.view(), "VELLOMAR.DAT");
+  EXPECT_EQ(find_echo(ctx(), "OLD_TWO"), 0);
+  EXPECT_EQ(find_echo(ctx(), "NEW_ONE"), 1);
+}
+
+TEST_F(ChangeDatabase, NothingChosenChangesNothing) {
+  for (const std::string& keys : {"\r\x1b"s, "\x1b"s, ""s, "\x19" "*.none\r"s}) {
+    SCOPED_TRACE(keys);
+    context_.reset();
+    start(keys);
+    EXPECT_EQ(change_database(ctx()), 0);
+    EXPECT_EQ(ctx().db.path, "VELLOMAR.DAT");
+    EXPECT_EQ(find_echo(ctx(), "OLD_ONE"), 0);
+  }
+}
+
+TEST_F(ChangeDatabase, EscAtThePatternGivesUpWithoutThePicker) {
+  start("\x1b\r");
+  EXPECT_EQ(change_database(ctx()), 0);
+  EXPECT_EQ(output().find("\xD5"), std::string::npos);
+  EXPECT_TRUE(tc_.terminal.key_waiting());
+}
+
+TEST_F(ChangeDatabase, AFileInAnotherFolderIsOpenedThere) {
+  tc_.write("lists/echoes.dat", database_of({"FAR_AWAY"}));
+  start("\x19lists\\*.dat\r\r");
+  EXPECT_EQ(change_database(ctx()), 0);
+  EXPECT_EQ(ctx().db.path, "lists\\echoes.dat");
+  EXPECT_EQ(find_echo(ctx(), "FAR_AWAY"), 0);
+}
+
+TEST_F(ChangeDatabase, AMissingFileIsNotCreated) {
+  // Removed between the listing and the opening: the open must not create it again.
+  class VanishingFileSystem final : public ForwardingFileSystem {
+   public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
+      if (path == "OTHER.DAT") {
+        EXPECT_NE(mode, OpenMode::kCreate);
+        EXPECT_NE(mode, OpenMode::kAppend);
+        (void)remove(path);
+      }
+      return ForwardingFileSystem::open(path, mode, file);
+    }
+  };
+  start("\r\r");
+  VanishingFileSystem vanishing(*tc_.fs);
+  Context ctx2(vanishing, tc_.clock, tc_.terminal, tc_.runner);
+  ASSERT_EQ(open_database(ctx2, "VELLOMAR.DAT"), 0);
+  EXPECT_EQ(change_database(ctx2), 13);
+  EXPECT_FALSE(tc_.exists("OTHER.DAT"));
+}
+
+TEST(ChangeDatabaseDeathTest, AnOlderVersionEndsTheRunWithCode13) {
+  TestContext tc("\r\r");
+  tc.write("OLD.DAT", database_of({"VERSION_TWO"}, 2));
+  EXPECT_EXIT(change_database(*tc.ctx), ::testing::ExitedWithCode(13), "");
+}
+
+}  // namespace
+}  // namespace vellomar
