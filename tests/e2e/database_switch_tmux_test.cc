@@ -1,0 +1,117 @@
+// DATABASE on a real terminal: the "Files: " field, the file picker's frame, and the switch
+// to the chosen database, driven through tmux.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/echo_record.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_context.h"
+
+namespace vellomar::testing {
+namespace {
+
+constexpr auto kPatience = std::chrono::seconds(15);  // a generous bound for a loaded machine
+constexpr auto kPollEvery = std::chrono::milliseconds(50);
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_database(const std::string& path, const std::vector<std::string>& tags) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (const std::string& tag : tags) {
+    ECHO e;
+    e.version = kRecordVersion;
+    e.areatag.assign(tag);
+    const std::vector<std::uint8_t> image = write_echo_record(e);
+    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  }
+}
+
+// One tmux server of the test's own (its socket in the test's folder), one 80 x 25 window.
+class Tmux {
+ public:
+  explicit Tmux(const std::string& folder) : socket_(folder + "/tmux.sock"), capture_(folder + "/screen.txt") {}
+  ~Tmux() { (void)run("kill-server >/dev/null 2>&1"); }
+
+  static bool available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+  bool start(const std::string& shell_command) {
+    return run("new-session -d -x 80 -y 25 -s vm " + shell_quote(shell_command)) == 0;
+  }
+  bool send(const std::string& key) { return run("send-keys -t vm " + key) == 0; }
+  // The window's text, with the lines that scrolled out of it.
+  std::string capture() {
+    if (run("capture-pane -p -J -S -200 -t vm >" + shell_quote(capture_)) != 0) return {};
+    return slurp(capture_);
+  }
+  // Polls the window until `text` shows (the program runs on its own clock, not ours).
+  bool wait_for(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (capture().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(kPollEvery);
+    }
+    return false;
+  }
+
+ private:
+  int run(const std::string& args) {
+    return std::system(("tmux -u -S " + shell_quote(socket_) + " " + args).c_str());
+  }
+  std::string socket_, capture_;
+};
+
+TEST(DatabaseSwitchOnATerminal, PicksTheSecondFileAndUsesIt) {
+  if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
+  TempDir box;
+  const std::string keeper = box.file("keeper");
+  std::filesystem::create_directory(keeper);
+  // No VELLOMAR.CFG: the first run writes the defaults, whose database is VELLOMAR.DAT.
+  write_database(keeper + "/VELLOMAR.DAT", {"FIRST_ONE", "FIRST_TWO"});
+  write_database(keeper + "/WIDE.DAT", {"WIDE_ONE", "WIDE_TWO", "WIDE_THREE"});
+
+  Tmux tmux(box.path());
+  const std::string program = binary_dir() + "/vellomar";
+  ASSERT_TRUE(std::filesystem::exists(program)) << program;
+  // `read` keeps the window open after the program so its last screen can be captured.
+  ASSERT_TRUE(tmux.start("cd " + shell_quote(keeper) + " && LC_ALL=C.UTF-8 " + shell_quote(program) +
+                         " DATABASE; echo \"[exit $?]\"; read done"));
+
+  ASSERT_TRUE(tmux.wait_for("Files: *.dat")) << tmux.capture();
+  EXPECT_NE(tmux.capture().find("Files: *.dat\u2591\u2591\u2591"), std::string::npos)  // the fill 0xB0
+      << tmux.capture();
+  ASSERT_TRUE(tmux.send("Enter"));
+
+  ASSERT_TRUE(tmux.wait_for("WIDE.DAT")) << tmux.capture();
+  const std::string picker = tmux.capture();
+  // The frame (0xD5, 0xCD, 0xB8, 0xB3, 0xB1 as box characters) titled with the pattern.
+  EXPECT_NE(picker.find("\u2552\u2550\u2550\u2550\u2550*.dat\u2550\u2550\u2550\u2550\u2550\u2555"), std::string::npos)
+      << picker;
+  EXPECT_NE(picker.find("\u2502VELLOMAR.DAT  \u2502\u2592"), std::string::npos) << picker;
+  EXPECT_NE(picker.find("\u2502WIDE.DAT      \u2502\u2592"), std::string::npos) << picker;
+
+  ASSERT_TRUE(tmux.send("Down"));
+  ASSERT_TRUE(tmux.send("Enter"));
+  ASSERT_TRUE(tmux.wait_for("[exit ")) << tmux.capture();
+  const std::string end = tmux.capture();
+  EXPECT_NE(end.find("[exit 0]"), std::string::npos) << end;
+  // VELLOMAR.DAT holds 2 entries, WIDE.DAT 3: the index was built from the chosen file.
+  EXPECT_NE(end.find("Allocating index space for 3 entries in selected database"), std::string::npos) << end;
+  // The switch holds for the run only: the configuration still names VELLOMAR.DAT.
+  const std::string cfg = slurp(keeper + "/VELLOMAR.CFG");
+  EXPECT_NE(cfg.find("VELLOMAR.DAT"), std::string::npos);
+  EXPECT_EQ(cfg.find("WIDE.DAT"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vellomar::testing
