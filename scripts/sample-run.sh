@@ -39,4 +39,5 @@ echo "Results are in $work: the *.txt files above, the activity log VELLOMAR.LOG
 echo "ERROR.LOG, the history file VELLOMAR.HIS and the updated database VELLOMAR.DAT."
 echo
 echo "The short list:"
-tail -n +8 short-list.txt
+sed -n '/^Allocating/,$p' short-list.txt
+echo
