@@ -13,11 +13,6 @@
 #include "shell/short_options.h"
 #include "shell/usage.h"
 
-#ifndef VELLOMAR_BUILD_DATE
-#define VELLOMAR_BUILD_DATE "unknown"
-#define VELLOMAR_BUILD_TIME "00:00:00"
-#endif
-
 namespace vellomar {
 namespace {
 
@@ -59,7 +54,7 @@ void show_banner(Context& ctx) {
   }
   ctx.screen.put("\n");
   ctx.screen.set_colours(kLightGrey, kBlack);
-  ctx.screen.print("\nCompiled on %s at %.5s\n", VELLOMAR_BUILD_DATE, VELLOMAR_BUILD_TIME);
+  ctx.screen.print("\nCompiled on %s at %.5s\n", __DATE__, __TIME__);
 }
 
 void read_command_line_switches(Context& ctx) {
