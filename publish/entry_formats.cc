@@ -157,8 +157,10 @@ void html_moderator(const NODE& m, RecordWriter& w) {
 class RuleLineReader {
  public:
   explicit RuleLineReader(File& file) : file_(file) {}
+  // True once a read has run into the end of the file, like feof: a last line without a
+  // line end reaches it, a last line ending in one leaves it to the next read.
   bool at_end() const { return at_end_; }
-  // False (and at_end() true) when nothing was left to read.
+  // False when nothing was left to read.
   bool next(std::string& line) {
     line.clear();
     while (line.size() < 79) {
@@ -168,7 +170,6 @@ class RuleLineReader {
       line += static_cast<char>(c);
       if (c == '\n') break;
     }
-    if (line.empty()) at_end_ = true;
     return !line.empty();
   }
 
@@ -185,6 +186,7 @@ class RuleLineReader {
   bool fill() {
     pos_ = got_ = 0;
     if (!file_.read(std::span<std::uint8_t>(buffer_), got_).ok()) got_ = 0;
+    if (got_ == 0) at_end_ = true;
     return got_ > 0;
   }
 

@@ -24,10 +24,6 @@ constexpr const char* kReadingAreasBbs = "\nReading AREAS.BBS . . .";
 constexpr const char* kSearchingFor = "\nSearching for entries with %s . . .";
 constexpr const char* kReadingDatabase = "\nreading vellomar";
 
-// An areas file line longer than this keeps only its first part; the rest of that line is
-// skipped, never read as a line of its own.
-constexpr std::size_t kMaxAreasLine = 65536;
-
 char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool same_text(std::string_view a, std::string_view b) {
@@ -104,8 +100,9 @@ int list_matching(Context& ctx, TextStream& out, ListLayout layout, const Format
   });
 }
 
-// Reads an areas file line by line; a line is returned without its LF (a CR before it is a
-// blank to the line scan, so CR LF files need nothing more).
+// Reads an areas file line by line, each line whole however long it is (a cut would turn
+// the rest of a long link list into a line of its own); a line is returned without its LF
+// (a CR before it is a blank to the line scan, so CR LF files need nothing more).
 class LineReader {
  public:
   explicit LineReader(File& file) : file_(file) {}
@@ -117,7 +114,7 @@ class LineReader {
       any = true;
       const char c = static_cast<char>(buffer_[pos_++]);
       if (c == '\n') break;
-      if (line.size() < kMaxAreasLine) line.push_back(c);
+      line.push_back(c);
     }
     return any;
   }

@@ -5,30 +5,18 @@
 #include <string>
 
 #include "core/text_stream.h"
+#include "tests/support/echo_samples.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {
 namespace {
 
+using testing::person;
+using testing::sp;
 using testing::TestContext;
-
-std::string sp(std::size_t n) { return std::string(n, ' '); }
 
 // Exactly 55 characters, ending in a full stop.
 const std::string kDesc55 = "News of the network, every week, from the editors desk.";
-
-NODE person(const char* name, std::uint16_t zone, std::uint16_t net, std::uint16_t node,
-            std::uint16_t point, const char* domain, const char* email) {
-  NODE n;
-  n.name.assign(name);
-  n.zone = zone;
-  n.net = net;
-  n.node = node;
-  n.point = point;
-  n.domain.assign(domain);
-  n.email.assign(email);
-  return n;
-}
 
 // A full entry: five-character group, a nameless co-moderator with an email, no traffic.
 ECHO full_echo() {
@@ -346,6 +334,25 @@ TEST_F(RulePager, ExactlyTwentyTwoLinesShowAnEmptySecondPage) {
   t.write("rules/FIDONEWS.RUL", lines(1, 22));
   EXPECT_EQ(show("xy"), heading + lines(1, 22) + heading);
   EXPECT_EQ(t.terminal.output, clear + prompt + prompt + clear);
+}
+
+// The end is reached by the read that runs into it: a last line without a line end
+// reaches it at once, so no page with only the heading follows.
+TEST_F(RulePager, ALastLineWithoutALineEndEndsThePaging) {
+  t.write("rules/FIDONEWS.RUL", lines(1, 21) + "line 22");
+  EXPECT_EQ(show("xy"), heading + lines(1, 21) + "line 22");
+  EXPECT_EQ(t.terminal.output, clear + prompt + clear);
+
+  t.terminal.output.clear();
+  t.write("rules/FIDONEWS.RUL", lines(1, 22) + "line 23");
+  EXPECT_EQ(show("xy"), heading + lines(1, 22) + heading + "line 23");
+  EXPECT_EQ(t.terminal.output, clear + prompt + prompt + clear);
+}
+
+TEST_F(RulePager, AnEmptyFileShowsOneHeading) {
+  t.write("rules/FIDONEWS.RUL", "");
+  EXPECT_EQ(show("xy"), heading);
+  EXPECT_EQ(t.terminal.output, clear + prompt + clear);
 }
 
 TEST_F(RulePager, UpperQOrApostropheStopsLowerQDoesNot) {

@@ -5,27 +5,15 @@
 #include <string>
 
 #include "core/text_stream.h"
+#include "tests/support/echo_samples.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {
 namespace {
 
+using testing::person;
+using testing::sp;
 using testing::TestContext;
-
-std::string sp(std::size_t n) { return std::string(n, ' '); }
-
-NODE person(const char* name, std::uint16_t zone, std::uint16_t net, std::uint16_t node,
-            std::uint16_t point, const char* domain, const char* email) {
-  NODE n;
-  n.name.assign(name);
-  n.zone = zone;
-  n.net = net;
-  n.node = node;
-  n.point = point;
-  n.domain.assign(domain);
-  n.email.assign(email);
-  return n;
-}
 
 ECHO sample_echo() {
   ECHO e;

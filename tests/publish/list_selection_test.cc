@@ -386,6 +386,17 @@ TEST_F(ListSelection, GarbageInTheAreasFileAddsNothingAndNeverBreaksTheReading) 
                           short_line("WIDE", "Many links") + short_line("LAST", "After the garbage"));
 }
 
+TEST_F(ListSelection, AnAreasLineIsReadWholeHoweverLong) {
+  use_database({make_echo("WIDE", "Many links"), make_echo("NEXT", "Next line")});
+  std::string links;
+  for (int i = 1; links.size() < 100000; ++i) links += "1:2/" + std::to_string(i) + " ";
+  tc.write("AREAS.BBS", "P WIDE " + links + "1:7/7\nP NEXT 1:7/7\n");
+
+  EXPECT_EQ(list({"#1:7/7"}), 0);
+  EXPECT_EQ(output(), header_for("7/7") + ".." + "\nreading vellomar" + short_line("WIDE", "Many links") +
+                          short_line("NEXT", "Next line"));
+}
+
 // A keyboard that writes "<k>" to the output whenever a key is taken, so the output shows
 // where in the listing the pause happened.
 class LoggingTerminal final : public Terminal {
