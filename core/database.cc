@@ -171,7 +171,10 @@ int find_echo(Context& ctx, std::optional<std::string_view> tag) {
   for (std::uint32_t i = 0; i < tags.count(); ++i) {
     if (same_tag(*tag, tags.index[i].view())) return read_echo(ctx, i);
   }
-  return 1;  // the lookup is in memory: a miss moves neither the position nor the current echo
+  // A miss leaves the current echo alone and the position at the end of the records, where a
+  // search through the whole file would have left it (a partial record there is ignored).
+  if (ctx.db.is_open()) (void)ctx.db.file->seek(static_cast<std::int64_t>(record_count(ctx)) * kRecordBytes);
+  return 1;
 }
 
 int rewrite_current(Context& ctx) {

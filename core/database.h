@@ -47,7 +47,8 @@ int build_tag_index(Context& ctx);  // 0 built, 1 failure
 void free_tag_index(Context& ctx);
 // Records in the file (length / 2481).
 std::uint32_t record_count(Context& ctx);
-// Without a tag: prompts only in menu mode, else not found. 0 found (current echo loaded), 1 not.
+// Without a tag: prompts only in menu mode, else not found. 0 found (current echo loaded), 1 not
+// (the current echo unchanged, the position behind the last whole record).
 int find_echo(Context& ctx, std::optional<std::string_view> tag);
 int read_echo(Context& ctx, std::uint32_t n);  // 0, or 1 when the position or read fails
 // Reads the record at the position into the current echo (a sequential scan). 0, 1 at the end

@@ -23,10 +23,10 @@ int change_database(Context& ctx) {
   ctx.screen.set_colours(kRed, kBlack);
   std::string pattern = "*.dat";
   const int row = std::max(1, ctx.screen.cursor_row() - 2);
-  const int ended_by = edit_text(ctx, row, kPatternColumn, "Files: ", pattern, kPatternLength);
+  // Esc or Ctrl-C at the field store nothing, so the picker then offers the preset pattern;
+  // giving up is Esc in the picker.
+  (void)edit_text(ctx, row, kPatternColumn, "Files: ", pattern, kPatternLength);
   ctx.screen.set_colours(kCyan, kBlack);
-  // Esc (or Ctrl-C) at the pattern gives up the change, as Esc in the picker does.
-  if (ended_by == key::kEsc || ended_by == 0) return 0;
 
   const std::string name = pick_file(ctx, kPickerRow, kPickerColumn, pattern);
   if (name.empty()) return 0;

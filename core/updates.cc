@@ -1,7 +1,6 @@
 #include "core/updates.h"
 
 #include <cctype>
-#include <new>
 #include <string>
 
 #include "console/prompts.h"
@@ -47,27 +46,11 @@ void keep_rule_file_unique(Context& ctx) {
 }
 
 // One more element for the record just appended, so the index need not be built anew.
-int extend_tag_index(Context& ctx) {
+void extend_tag_index(Context& ctx) {
   TagIndex& tags = ctx.db.tags;
-  try {
-    tags.index.push_back(ctx.current_echo.areatag);
-  } catch (const std::bad_alloc&) {
-    ctx.screen.print("Can't re-allocate space for index");
-    return 1;
-  }
-  try {
-    tags.keys.push_back(ctx.current_echo.areatag.first());
-  } catch (const std::bad_alloc&) {
-    ctx.screen.print("Can't re-allocate space for keys");
-    return 1;
-  }
-  try {
-    tags.picks.push_back(0);
-  } catch (const std::bad_alloc&) {
-    ctx.screen.print("Can't re-allocate space for picks");
-    return 1;
-  }
-  return 0;
+  tags.index.push_back(ctx.current_echo.areatag);
+  tags.keys.push_back(ctx.current_echo.areatag.first());
+  tags.picks.push_back(0);
 }
 
 // With fewer than three records the missing places show as empty texts: ", , NEWTAG".
@@ -141,6 +124,8 @@ int add_echo(Context& ctx) {
   ECHO& e = ctx.current_echo;
   e = ctx.work_echo;
   e.version = kRecordVersion;
+  // "/NONE" in a new echo's submission means no restrictions; its marker never stays stored.
+  if (e.RestFlag == kRestClearAll) e.RestFlag = 0;
   write_history(ctx, "added", e.Msgr.name.view());
   const std::string tag = e.areatag.str();
   log_activity(ctx, "Adding echo %s", tag.c_str());
@@ -151,7 +136,7 @@ int add_echo(Context& ctx) {
   e.space.WarnCount = 0;
   if (append_echo(ctx) != 0) return 1;
   if (ctx.cfg.defbit & kDefAnnounceNew) ctx.follow_up->announce(ctx);
-  if (extend_tag_index(ctx) != 0) return 1;
+  extend_tag_index(ctx);
   print_add_check(ctx);
   return 0;
 }

@@ -12,8 +12,8 @@ namespace vellomar {
 struct Context;
 
 // Appends the work echo to the database as a new echo and extends the tag index by one
-// element (no rebuild), so find_echo finds it at once. Result 0, or 1 when the append or
-// the index extension fails (the history entry is written before the append and stays).
+// element (no rebuild), so find_echo finds it at once. Result 0, or 1 when the append fails
+// (the history entry is written before the append and stays).
 int add_echo(Context& ctx);
 
 // DROP (also DELETE <tag>, -d and the menu's D): marks the echo Deleted and asks the

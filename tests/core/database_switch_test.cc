@@ -125,11 +125,14 @@ TEST_F(ChangeDatabase, NothingChosenChangesNothing) {
   }
 }
 
-TEST_F(ChangeDatabase, EscAtThePatternGivesUpWithoutThePicker) {
-  start("\x1b\r");
+// Esc at the field stores nothing typed there; the picker still follows, with "*.dat".
+TEST_F(ChangeDatabase, EscAtThePatternStillOffersThePickerWithThePreset) {
+  start("\x19*.none\x1b\r");
   EXPECT_EQ(change_database(ctx()), 0);
-  EXPECT_EQ(output().find("\xD5"), std::string::npos);
-  EXPECT_TRUE(tc_.terminal.key_waiting());
+  EXPECT_NE(output().find("\xD5"), std::string::npos) << "the picker was drawn";
+  EXPECT_EQ(ctx().db.path, "OTHER.DAT");
+  EXPECT_EQ(find_echo(ctx(), "NEW_TWO"), 0);
+  EXPECT_EQ(find_echo(ctx(), "OLD_ONE"), 1);
 }
 
 TEST_F(ChangeDatabase, AFileInAnotherFolderIsOpenedThere) {

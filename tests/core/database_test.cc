@@ -130,6 +130,7 @@ TEST_F(DatabaseTest, PartialRecordAtTheEndIsNeitherIndexedNorFound) {
   EXPECT_EQ(record_count(ctx()), 2u);
   EXPECT_EQ(ctx().db.tags.count(), 2u);
   EXPECT_EQ(find_echo(ctx(), "PARTIAL"), 1);
+  EXPECT_EQ(position(), 2 * kRec) << "the end of the file's whole records";
   EXPECT_EQ(read_echo(ctx(), 2), 1);
   EXPECT_EQ(ctx().current_echo.areatag.str(), "TWO") << "a failed read leaves the current echo";
 
@@ -163,12 +164,12 @@ TEST_F(DatabaseTest, FindComparesWholeTagsIgnoringLetterCaseOnly) {
   EXPECT_EQ(ctx().current_echo.areatag.str(), "A[B");
 
   const ECHO before = ctx().current_echo;
-  const std::int64_t where = position();
   for (const char* miss : {"ECHO*", "ECHO?TAG", " ECHO_TAG", "ECHO_TAG ", "ECHO-TAG", "A{B", "ECHO", ""}) {
+    ASSERT_EQ(read_echo(ctx(), 2), 0);
     EXPECT_EQ(find_echo(ctx(), miss), 1) << '"' << miss << '"';
+    EXPECT_EQ(ctx().current_echo, before) << "a miss leaves the current echo: " << miss;
+    EXPECT_EQ(position(), 4 * kRec) << "a miss leaves the position at the end of the file: " << miss;
   }
-  EXPECT_EQ(ctx().current_echo, before) << "a miss leaves the current echo";
-  EXPECT_EQ(position(), where) << "a miss does not move the position";
 }
 
 TEST_F(DatabaseTest, WithoutATagFindAsksOnlyInMenuMode) {

@@ -8,6 +8,7 @@
 
 #include "core/database.h"
 #include "core/history.h"
+#include "tests/core/core_test_helpers.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {
@@ -59,17 +60,6 @@ NODE person(std::string_view name, std::string_view email, std::uint16_t node) {
   return n;
 }
 
-std::vector<HISTENTRY> history_of(const std::string& bytes) {
-  std::vector<HISTENTRY> out;
-  for (std::size_t at = 0; at + kHistEntrySize <= bytes.size(); at += kHistEntrySize) {
-    HISTENTRY e;
-    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data()) + at;
-    EXPECT_TRUE(read_history_entry(std::span<const std::uint8_t>(p, kHistEntrySize), e));
-    out.push_back(e);
-  }
-  return out;
-}
-
 class UpdatesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -99,12 +89,8 @@ class UpdatesTest : public ::testing::Test {
     EXPECT_TRUE(read_echo_record(std::span<const std::uint8_t>(p, kEchoSize), e));
     return e;
   }
-  void args(std::initializer_list<const char*> words) {
-    int i = 0;
-    for (const char* w : words) ctx().args.parmv[static_cast<std::size_t>(i++)].assign(w);
-    ctx().args.argc = i;
-  }
-  std::vector<HISTENTRY> history() { return history_of(t.read(kHistoryFile)); }
+  void args(std::initializer_list<const char*> words) { testing::set_args(ctx(), words); }
+  std::vector<HISTENTRY> history() { return testing::history_entries(t.read(kHistoryFile)); }
   bool printed(std::string_view text) const { return t.terminal.output.find(text) != std::string::npos; }
   bool logged(std::string_view text) const { return t.read(kLog).find(text) != std::string::npos; }
 
@@ -184,6 +170,19 @@ TEST_F(UpdatesTest, AddCheckLineShowsEmptyTextsForMissingRecords) {
     EXPECT_NE(fresh.terminal.output.find(c.line), std::string::npos) << fresh.terminal.output;
     EXPECT_EQ(find_echo(cx, "NEW"), 0);
   }
+}
+
+// "/NONE" in a new echo's submission leaves the marker 0x40; stored, it means no restrictions.
+TEST_F(UpdatesTest, AddedEchoNeverKeepsTheNoneMarker) {
+  database({});
+  ctx().work_echo = echo("FIRST");
+  ctx().work_echo.RestFlag = kRestClearAll;
+  ASSERT_EQ(add_echo(ctx()), 0);
+  EXPECT_EQ(stored(0).RestFlag, 0);
+  ctx().work_echo = echo("SECOND");
+  ctx().work_echo.RestFlag = kRestSysops | kRestReadOnly;
+  ASSERT_EQ(add_echo(ctx()), 0);
+  EXPECT_EQ(stored(1).RestFlag, kRestSysops | kRestReadOnly);
 }
 
 TEST_F(UpdatesTest, AddWithAnExistingRuleFileClearsRuleFile) {
