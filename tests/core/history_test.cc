@@ -8,6 +8,7 @@
 
 #include "core/text_stream.h"
 #include "platform/format.h"
+#include "tests/core/core_test_helpers.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {
@@ -36,17 +37,6 @@ std::string file_bytes(std::initializer_list<HISTENTRY> entries) {
   return bytes;
 }
 
-std::vector<HISTENTRY> read_entries(const std::string& bytes) {
-  std::vector<HISTENTRY> out;
-  for (std::size_t at = 0; at + kHistEntrySize <= bytes.size(); at += kHistEntrySize) {
-    HISTENTRY e;
-    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data()) + at;
-    EXPECT_TRUE(read_history_entry(std::span<const std::uint8_t>(p, kHistEntrySize), e));
-    out.push_back(e);
-  }
-  return out;
-}
-
 std::string listed(const HISTENTRY& e) {
   return format_text("\n    %-20.20s was %-9.9s by %-20.20s on %d/%d/%d", e.areatag.str().c_str(),
                      e.action.str().c_str(), e.by.str().c_str(), int{e.when.da_mon}, int{e.when.da_day},
@@ -55,13 +45,9 @@ std::string listed(const HISTENTRY& e) {
 
 class HistoryTest : public ::testing::Test {
  protected:
-  void args(std::initializer_list<const char*> words) {
-    int i = 0;
-    for (const char* w : words) ctx().args.parmv[static_cast<std::size_t>(i++)].assign(w);
-    ctx().args.argc = i;
-  }
+  void args(std::initializer_list<const char*> words) { testing::set_args(ctx(), words); }
   Context& ctx() { return *t.ctx; }
-  std::vector<HISTENTRY> on_disk() { return read_entries(t.read(kHistoryFile)); }
+  std::vector<HISTENTRY> on_disk() { return testing::history_entries(t.read(kHistoryFile)); }
 
   TestContext t;  // today is 22 December 2026
 };
