@@ -301,41 +301,31 @@ std::vector<std::string_view> item_views(std::span<const Item> items) {
   return views;
 }
 
-template <typename Item>
-int run_pick_list(Context& ctx, int row, int column, std::string_view title, std::span<const Item> items,
-                  std::string_view keys, int width) {
-  const Geometry g = layout(row, column, width, static_cast<int>(items.size()), false);
-  std::vector<std::string_view> views;
-  try {
-    views = item_views(items);
-  } catch (const std::bad_alloc&) {
-    exit_with_errorlevel(ctx, kPickModule, "pl: ", kPickListMemory);
-  }
-  std::optional<ScrollList> list;
-  try {
-    list.emplace(ctx, g, title, std::move(views), keys, nullptr);
-  } catch (const std::bad_alloc&) {
-    exit_with_errorlevel(ctx, kPickModule, "pl: ", kPickListMemory);
-  }
-  list->draw_frame();
-  return list->run();
-}
+// What a list reports when memory runs out: its module, note and the code for each step.
+struct OutOfMemory {
+  const char* module;
+  const char* note;
+  int items_code, list_code;
+};
+constexpr OutOfMemory kPickListOutOfMemory{kPickModule, "pl: ", kPickListMemory, kPickListMemory};
+constexpr OutOfMemory kTagListOutOfMemory{kTagModule, "tl: ", kTagListMemory, kTagLineMemory};
 
+// Both lists: `marks` is null for the pick list.
 template <typename Item>
-int run_tag_list(Context& ctx, int row, int column, std::string_view title, std::span<const Item> items,
-                 std::string_view keys, std::span<std::uint8_t> marks, int width) {
-  const Geometry g = layout(row, column, width, static_cast<int>(items.size()), true);
+int run_list(Context& ctx, int row, int column, std::string_view title, std::span<const Item> items,
+             std::string_view keys, std::span<std::uint8_t>* marks, int width, const OutOfMemory& oom) {
+  const Geometry g = layout(row, column, width, static_cast<int>(items.size()), marks != nullptr);
   std::vector<std::string_view> views;
   try {
     views = item_views(items);
   } catch (const std::bad_alloc&) {
-    exit_with_errorlevel(ctx, kTagModule, "tl: ", kTagListMemory);
+    exit_with_errorlevel(ctx, oom.module, oom.note, oom.items_code);
   }
   std::optional<ScrollList> list;
   try {
-    list.emplace(ctx, g, title, std::move(views), keys, &marks);
+    list.emplace(ctx, g, title, std::move(views), keys, marks);
   } catch (const std::bad_alloc&) {
-    exit_with_errorlevel(ctx, kTagModule, "tl: ", kTagLineMemory);
+    exit_with_errorlevel(ctx, oom.module, oom.note, oom.list_code);
   }
   list->draw_frame();
   return list->run();
@@ -345,22 +335,22 @@ int run_tag_list(Context& ctx, int row, int column, std::string_view title, std:
 
 int pick_list(Context& ctx, int row, int column, std::string_view title, std::span<const std::string> items,
               std::string_view keys, int width) {
-  return run_pick_list(ctx, row, column, title, items, keys, width);
+  return run_list(ctx, row, column, title, items, keys, nullptr, width, kPickListOutOfMemory);
 }
 
 int pick_list(Context& ctx, int row, int column, std::string_view title, std::span<const FixedText<36>> items,
               std::string_view keys, int width) {
-  return run_pick_list(ctx, row, column, title, items, keys, width);
+  return run_list(ctx, row, column, title, items, keys, nullptr, width, kPickListOutOfMemory);
 }
 
 int tag_list(Context& ctx, int row, int column, std::string_view title, std::span<const std::string> items,
              std::string_view keys, std::span<std::uint8_t> marks, int width) {
-  return run_tag_list(ctx, row, column, title, items, keys, marks, width);
+  return run_list(ctx, row, column, title, items, keys, &marks, width, kTagListOutOfMemory);
 }
 
 int tag_list(Context& ctx, int row, int column, std::string_view title, std::span<const FixedText<36>> items,
              std::string_view keys, std::span<std::uint8_t> marks, int width) {
-  return run_tag_list(ctx, row, column, title, items, keys, marks, width);
+  return run_list(ctx, row, column, title, items, keys, &marks, width, kTagListOutOfMemory);
 }
 
 void sort_names(std::vector<std::string>& names) {
