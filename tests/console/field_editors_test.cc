@@ -240,9 +240,9 @@ TEST(EditYesNo, ShowsTheLetterBehindTheLabelAndDelShowsTheFill) {
   Editor e(kDel + "y");
   bool flag = false;
   edit_yes_no(e.ctx(), 5, 1, "Crash: ", flag);
-  const std::string& out = e.tc.terminal.output;
-  EXPECT_NE(out.find(kFill), std::string::npos);
-  VirtualScreen s(out);
+  EXPECT_EQ(e.snap.screen_at_read(0).text(5, 1, 8), "Crash: N");
+  EXPECT_EQ(e.snap.screen_at_read(2).text(5, 1, 8), "Crash: " + kFill) << "Del (two reads) shows the fill, the flag stays";
+  VirtualScreen s(e.tc.terminal.output);
   EXPECT_EQ(s.text(5, 1, 8), "Crash: Y");
   EXPECT_EQ(yes_no_char(true), 'Y');
   EXPECT_EQ(yes_no_char(false), 'N');
@@ -266,11 +266,14 @@ TEST(EditCheck, ChangesTheMarkUntilAMovingKey) {
 }
 
 TEST(EditCheck, DrawsTheMarkBeforeTheLabel) {
-  Editor e("y\r");
+  Editor e(" \r");
   bool flag = false;
   edit_check(e.ctx(), 19, 23, "Private", flag);
-  VirtualScreen s(e.tc.terminal.output);
-  EXPECT_EQ(s.text(19, 23, 8), std::string(1, kCheckMark) + "Private");
+  const VirtualScreen before = e.snap.screen_at_read(0);
+  EXPECT_EQ(before.text(19, 23, 8), " Private");
+  EXPECT_EQ(before.cursor_column(), 23) << "the cursor waits on the mark";
+  EXPECT_EQ(e.snap.screen_at_read(1).text(19, 23, 8), std::string(1, kCheckMark) + "Private")
+      << "the mark is redrawn while the edit goes on";
 }
 
 TEST(EditText, WorksOnARecordField) {
