@@ -23,6 +23,9 @@ std::string sgr(int value) { return format_text("%c[%dm", kEsc, value); }
 
 bool Screen::detect_ansi() {
   if (!terminal_.output_is_terminal()) return ansi_on_;  // a pipe is never probed
+  // The answer comes on the terminal's own keyboard: with scripted keys on standard input
+  // it could not be read, and the probe would eat a scripted key instead.
+  if (!terminal_.keyboard_is_terminal()) return ansi_on_;
   write_raw("\x1b[6n");
   terminal_.flush();
   ansi_on_ = terminal_.read_key(kProbeAnswerWait) == 27;

@@ -119,6 +119,7 @@ class ProcessTerminal final : public Terminal {
   ProcessTerminal& operator=(const ProcessTerminal&) = delete;
 
   bool output_is_terminal() const override { return output_is_terminal_; }
+  bool keyboard_is_terminal() const override { return keyboard_is_terminal_; }
 
   void write(std::string_view bytes) override {
     if (!translate_output_) {

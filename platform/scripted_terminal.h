@@ -2,6 +2,7 @@
 // A terminal for tests: keys come from a script, output is collected.
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,12 +21,15 @@ class ScriptedTerminal final : public Terminal {
   // With a clock, an empty script does not end the input: each timed wait advances the
   // clock by its timeout and reports kNoKey, as a keyboard nobody touches would.
   void keep_input_open(FakeClock* clock) { idle_clock_ = clock; }
+  // A terminal screen with keys piped in (by default the keyboard is what the screen is).
+  void set_keyboard_is_terminal(bool is_terminal) { keyboard_is_terminal_ = is_terminal; }
 
   std::string output;  // everything written to standard output
   std::string errors;  // everything written to the error output
   int suspended = 0, resumed = 0;
 
   bool output_is_terminal() const override { return is_terminal_; }
+  bool keyboard_is_terminal() const override { return keyboard_is_terminal_.value_or(is_terminal_); }
   void write(std::string_view bytes) override { output.append(bytes); }
   void write_error(std::string_view bytes) override { errors.append(bytes); }
   void flush() override {}
@@ -54,6 +58,7 @@ class ScriptedTerminal final : public Terminal {
   }
   std::deque<char> keys_;
   bool is_terminal_;
+  std::optional<bool> keyboard_is_terminal_;
   FakeClock* idle_clock_ = nullptr;
 };
 

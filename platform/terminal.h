@@ -26,6 +26,8 @@ class Terminal {
   virtual ~Terminal() = default;
   // Standard output is a terminal (not a pipe or file, and TERM is not "dumb").
   virtual bool output_is_terminal() const = 0;
+  // Standard input is a terminal (keys typed), not a pipe or file (keys scripted).
+  virtual bool keyboard_is_terminal() const = 0;
   // Bytes to standard output. Code page 437 bytes above 127 are shown as their Unicode
   // characters on a UTF-8 terminal; a pipe gets the bytes unchanged.
   virtual void write(std::string_view bytes) = 0;

@@ -35,6 +35,7 @@ void put_u16(std::string& image, std::size_t offset, std::uint16_t v) {
 class StderrTerminal final : public Terminal {
  public:
   bool output_is_terminal() const override { return false; }
+  bool keyboard_is_terminal() const override { return false; }
   void write(std::string_view bytes) override { write_error(bytes); }
   void write_error(std::string_view bytes) override {
     std::fwrite(bytes.data(), 1, bytes.size(), stderr);

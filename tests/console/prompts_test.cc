@@ -25,6 +25,7 @@ class StderrTerminal final : public Terminal {
  public:
   explicit StderrTerminal(ScriptedTerminal& keys) : keys_(keys) {}
   bool output_is_terminal() const override { return false; }
+  bool keyboard_is_terminal() const override { return false; }
   void write(std::string_view bytes) override { keys_.write(bytes); }
   void write_error(std::string_view bytes) override {
     std::fwrite(bytes.data(), 1, bytes.size(), stderr);

@@ -190,6 +190,15 @@ TEST(DetectAnsi, OtherFirstKeyIsNoAnswerAndIsDiscarded) {
   EXPECT_FALSE(tty.key_waiting());
 }
 
+TEST(DetectAnsi, ScriptedKeysAtATerminalScreenAreNotEatenByTheProbe) {
+  ScriptedTerminal tty("\x1bq", /*is_terminal=*/true);
+  tty.set_keyboard_is_terminal(false);
+  Screen screen(tty);
+  EXPECT_FALSE(screen.detect_ansi());
+  EXPECT_EQ(tty.output, "");
+  EXPECT_EQ(tty.read_key(), 27) << "the scripted Esc is still there";
+}
+
 TEST(DetectAnsi, PipeIsNotProbed) {
   ScriptedTerminal pipe("\x1b[1;1R");
   Screen screen(pipe);

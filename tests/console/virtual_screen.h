@@ -88,6 +88,7 @@ class SnapshotTerminal final : public Terminal {
  public:
   explicit SnapshotTerminal(ScriptedTerminal& inner) : inner_(inner) {}
   bool output_is_terminal() const override { return inner_.output_is_terminal(); }
+  bool keyboard_is_terminal() const override { return inner_.keyboard_is_terminal(); }
   void write(std::string_view bytes) override { inner_.write(bytes); }
   void write_error(std::string_view bytes) override { inner_.write_error(bytes); }
   void flush() override {}

@@ -404,6 +404,7 @@ class LoggingTerminal final : public Terminal {
   explicit LoggingTerminal(std::string_view keys) : keys_(keys.begin(), keys.end()) {}
   std::string output;
   bool output_is_terminal() const override { return false; }
+  bool keyboard_is_terminal() const override { return false; }
   void write(std::string_view bytes) override { output.append(bytes); }
   void write_error(std::string_view bytes) override { output.append(bytes); }
   void flush() override {}
