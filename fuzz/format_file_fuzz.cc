@@ -103,6 +103,21 @@ std::string write_through(testing::TestContext& t, const FormatBuffer& format, c
   return out.str();
 }
 
+void write_all(testing::TestContext& t, const FormatBuffer& format, const std::array<ECHO, 3>& echoes) {
+  const std::string_view text = format.text;
+  for (const ECHO& e : echoes) {
+    const std::string shown = write_through(t, format, e, true);
+    const std::string hidden = write_through(t, format, e, false);
+    if (text.find('%') == std::string_view::npos) {
+      fuzzing::require(shown == text && hidden == text, "a text without field codes is written as it is");
+    }
+  }
+  if (text.find(kPasswordMark) == std::string_view::npos) {
+    const std::string hidden = write_through(t, format, echoes[0], false);
+    fuzzing::require(hidden.find(kPasswordMark) == std::string::npos, "the password stays hidden");
+  }
+}
+
 }  // namespace
 }  // namespace vellomar
 
@@ -119,17 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::require(format.text.size() <= kFormatBufferSize, "the format text fits its buffer");
   if (loaded != 0) return 0;
 
-  const std::string_view text = format.text;
-  for (const ECHO& e : echoes) {
-    const std::string shown = write_through(t, format, e, true);
-    const std::string hidden = write_through(t, format, e, false);
-    if (text.find('%') == std::string_view::npos) {
-      fuzzing::require(shown == text && hidden == text, "a text without field codes is written as it is");
-    }
-  }
-  if (text.find(kPasswordMark) == std::string_view::npos) {
-    const std::string hidden = write_through(t, format, echoes[0], false);
-    fuzzing::require(hidden.find(kPasswordMark) == std::string::npos, "the password stays hidden");
-  }
+  // As loaded from the file, and as any text (longer, CR LF kept) a buffer might hold.
+  FormatBuffer unbounded{std::string(input)};
+  for (const FormatBuffer* buffer : {&format, &unbounded}) write_all(t, *buffer, echoes);
   return 0;
 }

@@ -47,8 +47,7 @@ for name in "${names[@]}"; do
      "$build/fuzz/${name}_fuzz" "$corpus" -max_total_time="$seconds" -rss_limit_mb=2048 \
        -timeout=10 -max_len="$(max_len_for "$name")" -artifact_prefix="$build/artifacts/$name-" \
        -print_final_stats=1 >"$log" 2>&1; then
-    grep -E '^(stat::number_of_executed_units|Done)' "$log" | tr '\n' ' ' | sed 's/^/  /'
-    echo
+    grep -E '^Done' "$log" | sed 's/^/  /' || true
   else
     echo "FUZZ FAILURE in $name (log: $log):"
     grep -E 'ERROR|SUMMARY|broken promise|runtime error|Test unit written' "$log" | head -20 || tail -30 "$log"
