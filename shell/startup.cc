@@ -131,6 +131,9 @@ int run_vellomar(Context& ctx, int argc, const char* const* argv) {
   ctx.logs.activity.close();
   ctx.screen.move_cursor(25, 0);
   ctx.screen.move_cursor(49, 0);
+  // A DOS shell starts its prompt on a new line; a Linux shell does not, and would write
+  // over the last line shown.
+  if (ctx.screen.is_terminal()) ctx.screen.put("\n");
   ctx.screen.flush();
   return 0;
 }

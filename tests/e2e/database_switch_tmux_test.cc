@@ -2,24 +2,19 @@
 // to the chosen database, driven through tmux.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/echo_record.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_context.h"
+#include "tests/support/tmux.h"
 
 namespace vellomar::testing {
 namespace {
-
-constexpr auto kPatience = std::chrono::seconds(15);  // a generous bound for a loaded machine
-constexpr auto kPollEvery = std::chrono::milliseconds(50);
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -36,40 +31,6 @@ void write_database(const std::string& path, const std::vector<std::string>& tag
     out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
   }
 }
-
-// One tmux server of the test's own (its socket in the test's folder), one 80 x 25 window.
-class Tmux {
- public:
-  explicit Tmux(const std::string& folder) : socket_(folder + "/tmux.sock"), capture_(folder + "/screen.txt") {}
-  ~Tmux() { (void)run("kill-server >/dev/null 2>&1"); }
-
-  static bool available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
-
-  bool start(const std::string& shell_command) {
-    return run("new-session -d -x 80 -y 25 -s vm " + shell_quote(shell_command)) == 0;
-  }
-  bool send(const std::string& key) { return run("send-keys -t vm " + key) == 0; }
-  // The window's text, with the lines that scrolled out of it.
-  std::string capture() {
-    if (run("capture-pane -p -J -S -200 -t vm >" + shell_quote(capture_)) != 0) return {};
-    return slurp(capture_);
-  }
-  // Polls the window until `text` shows (the program runs on its own clock, not ours).
-  bool wait_for(const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (capture().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(kPollEvery);
-    }
-    return false;
-  }
-
- private:
-  int run(const std::string& args) {
-    return std::system(("tmux -u -S " + shell_quote(socket_) + " " + args).c_str());
-  }
-  std::string socket_, capture_;
-};
 
 TEST(DatabaseSwitchOnATerminal, PicksTheSecondFileAndUsesIt) {
   if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
