@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "config/config_file.h"
 #include "config/config_record.h"
 #include "core/echo_record.h"
 #include "tests/support/run_program.h"
@@ -123,6 +124,18 @@ TEST_F(Startup, AConfigurationOfAnotherVersionEndsTheRun) {
   EXPECT_NE(r.out.find("Need to update files with kestrel\n (config = 2; this version = 3)"), std::string::npos);
   EXPECT_FALSE(exists("VELLOMAR.DAT"));
   EXPECT_FALSE(exists("MAIL"));
+}
+
+TEST_F(Startup, ADatabaseThatCannotBeCreatedEndsTheRunWithCodeOne) {
+  CFG cfg = default_config();
+  cfg.database.assign("NOWHERE\\ECHOES.DAT");
+  write("VELLOMAR.CFG", write_config_record(cfg));
+  const ProgramRun r = run({"LIST"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.out.find("Error encountered while opening NOWHERE\\ECHOES.DAT"), std::string::npos) << r.out;
+  EXPECT_NE(read("VELLOMAR.LOG").find("  Error encountered while opening NOWHERE\\ECHOES.DAT\r\n"),
+            std::string::npos);
+  EXPECT_FALSE(exists("NOWHERE"));
 }
 
 TEST_F(Startup, FindOptionMatchesTagsWithoutRegardToCase) {
