@@ -14,6 +14,9 @@ inline constexpr int kParmWidth = 40;  // 39 characters and the terminator
 struct CommandLine {
   std::array<FixedText<kParmWidth>, kParmSlots> parmv{};
   int argc = 0;  // slots in use, the program path included
+  // The program path as started. Slot 0 holds only what fits; a Linux path is often longer
+  // than a slot, and the option diagnostics name the program by its whole path.
+  std::string program_path;
   bool menu_mode = false;
   bool show_passwords = false;
   bool skip_version_check = false;
@@ -22,6 +25,8 @@ struct CommandLine {
   std::string_view slot(int i) const {
     return (i >= 0 && i < kParmSlots) ? parmv[static_cast<std::size_t>(i)].view() : std::string_view();
   }
+  // The whole program path when start-up recorded it, else slot 0.
+  std::string_view program() const { return program_path.empty() ? slot(0) : std::string_view(program_path); }
   // Slot 1, then each further slot in use behind one blank, in upper case.
   std::string joined() const;
 };

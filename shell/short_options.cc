@@ -72,7 +72,7 @@ void run_option(Context& ctx, const ParsedOption& option) {
 }  // namespace
 
 void scan_short_options(Context& ctx, const std::function<void(const ParsedOption&)>& take) {
-  const std::string program(ctx.args.slot(0));
+  const std::string program(ctx.args.program());
   int word = 1;
   while (word < ctx.args.argc && word < kParmSlots) {
     const std::string_view text = ctx.args.slot(word);

@@ -32,7 +32,11 @@ bool copy_arguments(Context& ctx, int argc, const char* const* argv) {
   ctx.args.argc = argc < kParmSlots ? argc : kParmSlots;
   for (int i = 0; i < ctx.args.argc; ++i) {
     const std::string_view word(argv[i] != nullptr ? argv[i] : "");
-    if (word.size() >= static_cast<std::size_t>(kParmWidth)) {
+    if (i == 0) {
+      // The length limit is for the command words: a program installed in a deep folder
+      // must still start.
+      ctx.args.program_path.assign(word);
+    } else if (word.size() >= static_cast<std::size_t>(kParmWidth)) {
       ctx.screen.put("\n\aArgument too long\n");
       return false;
     }

@@ -1,6 +1,7 @@
 // The whole program from its command line: start-up order, usage, checks and exit codes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -80,6 +81,45 @@ TEST_F(Startup, ArgumentsOfFortyCharactersAreRefused) {
   const ProgramRun fits = run({"DISPLAY", std::string(39, 'A')});
   EXPECT_EQ(fits.exit_code, 0);
   EXPECT_EQ(fits.out.find("Argument too long"), std::string::npos);
+}
+
+// Points the harness at another folder of programs for one scope.
+class BinaryDirOverride {
+ public:
+  explicit BinaryDirOverride(const std::string& dir) {
+    if (const char* old = std::getenv("VELLOMAR_BINARY_DIR"); old != nullptr) saved_ = old, had_ = true;
+    setenv("VELLOMAR_BINARY_DIR", dir.c_str(), 1);
+  }
+  ~BinaryDirOverride() {
+    if (had_) {
+      setenv("VELLOMAR_BINARY_DIR", saved_.c_str(), 1);
+    } else {
+      unsetenv("VELLOMAR_BINARY_DIR");
+    }
+  }
+
+ private:
+  std::string saved_;
+  bool had_ = false;
+};
+
+TEST_F(Startup, AProgramPathLongerThanASlotStillStartsAndIsNamedWhole) {
+  TempDir bin;
+  const std::string folder = bin.file("programs-installed-in-a-rather-deep-folder");
+  std::filesystem::create_directory(folder);
+  std::filesystem::create_symlink(std::filesystem::absolute(binary_dir() + "/vellomar"), folder + "/vellomar");
+  const std::string program = folder + "/vellomar";
+  ASSERT_GE(program.size(), 40u);
+  BinaryDirOverride use(folder);
+
+  const ProgramRun help = run({"list", "?"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.out.find("Argument too long"), std::string::npos);
+  EXPECT_NE(help.out.find("LIST <SHORT|LONG|LIKE <format file>|OUTDATED|DELETED|ACTIVE\n"), std::string::npos);
+
+  const ProgramRun letter = run({"-x"});
+  EXPECT_EQ(letter.exit_code, 0);
+  EXPECT_EQ(letter.err, program + ": illegal option -- x\n");
 }
 
 TEST_F(Startup, TheFirstRunInAnEmptyFolderWritesTheDefaults) {
