@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/process_runner.h"
 #include "platform/terminal.h"
@@ -57,13 +58,17 @@ class PosixProcessRunner final : public ProcessRunner {
   explicit PosixProcessRunner(Terminal* terminal) : terminal_(terminal) {}
 
   Status run_program(const std::string& program, int& exit_code) override {
-    std::string host = to_host_separators(program);
-    if (host.empty()) return Status::invalid("no program name given");
-    bool search_path = host.find('/') == std::string::npos;
-    // Looked up under its own name first: a program in the current folder wins over PATH.
-    if (search_path && is_program_here(host)) {
-      host = "./" + host;
-      search_path = false;
+    if (program.empty()) return Status::invalid("no program name given");
+    // The configured name is a DOS path like any other ("TOOLS\HATCH"): separators, drive
+    // prefix and letter case are mapped as for files, relative to the current folder.
+    std::string host = paths_->host_path(program);
+    bool search_path = false;
+    if (folder_part(program).empty()) {
+      // Looked up under its own name first: a program in the current folder wins over PATH.
+      search_path = !is_program_here(host);
+      host = search_path ? program : "./" + host;
+    } else if (host.find('/') == std::string::npos) {
+      host = "./" + host;  // "C:HATCH" or ".\HATCH": the current folder, never PATH
     }
     return spawn_and_wait({host}, search_path, program, exit_code);
   }
@@ -119,6 +124,7 @@ class PosixProcessRunner final : public ProcessRunner {
   }
 
   Terminal* terminal_;
+  const std::unique_ptr<FileSystem> paths_ = make_posix_file_system();  // the current folder
 };
 
 }  // namespace

@@ -98,6 +98,15 @@ TEST_F(ProcessRunnerTest, ProgramsAreFoundByPathOrAlongPath) {
   EXPECT_FALSE(runner_->run_program("", code).ok());
 }
 
+TEST_F(ProcessRunnerTest, ProgramNamesAreMappedLikeFileNames) {
+  t_.write("tools/hatch", "#!/bin/sh\nexit 6\n");
+  std::filesystem::permissions(t_.dir.file("tools/hatch"), std::filesystem::perms::owner_all);
+  int code = -1;
+  const Status s = runner_->run_program(t_.dir.path() + "\\TOOLS\\HATCH", code);
+  ASSERT_TRUE(s.ok()) << s.to_string();
+  EXPECT_EQ(code, 6);
+}
+
 TEST_F(ProcessRunnerTest, ProgramInTheCurrentFolderComesBeforePath) {
   make_script("hatchit", "exit 4");
   const std::filesystem::path previous = std::filesystem::current_path();

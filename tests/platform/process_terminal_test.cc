@@ -259,8 +259,8 @@ TEST_P(ProcessTerminalSignals, KeyboardModeIsRestoredBeforeTheSignalEndsTheProgr
   ::close(ready[1]);
 }
 
-INSTANTIATE_TEST_SUITE_P(TermHangupAndPipe, ProcessTerminalSignals,
-                         ::testing::Values(SIGTERM, SIGHUP, SIGPIPE));
+INSTANTIATE_TEST_SUITE_P(EndingSignals, ProcessTerminalSignals,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGPIPE, SIGINT, SIGQUIT, SIGABRT));
 
 TEST(ProcessTerminalExit, ExitRestoresTheKeyboardAndFlushesTheScreen) {
   Pty pty;
