@@ -209,6 +209,54 @@ TEST_F(Startup, UnknownWordsAndLettersRunNothing) {
   EXPECT_NE(missing_argument.err.find(": options requires an argument -- d\n"), std::string::npos);
 }
 
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+TEST_F(Startup, OddCommandLinesEndNormally) {
+  const ProgramRun dash = run({"-", "-s"});
+  EXPECT_EQ(dash.exit_code, 0);
+  EXPECT_EQ(dash.err, "");
+  const ProgramRun dashes = run({"--", "-s"});
+  EXPECT_EQ(dashes.exit_code, 0);
+  EXPECT_EQ(dashes.err, "");
+  EXPECT_EQ(read("VELLOMAR.LOG").find("Executing command line options"), std::string::npos);
+
+  const ProgramRun empty_word = run({"", "LIST"});
+  EXPECT_EQ(empty_word.exit_code, 0);
+  ASSERT_GE(empty_word.out.size(), 2u);
+  EXPECT_EQ(empty_word.out.substr(empty_word.out.size() - 2), "\n ");
+  EXPECT_NE(read("VELLOMAR.LOG").find("  Executing verbose options  LIST\r\n"), std::string::npos);
+
+  const ProgramRun bytes = run({"-f", "\x01\xff\x80"});
+  EXPECT_EQ(bytes.exit_code, 0);
+  EXPECT_NE(bytes.out.find("Can't find area \x01\xff\x80\n"), std::string::npos);
+
+  const ProgramRun question = run({"?", "?", "", "-x"});
+  EXPECT_EQ(question.exit_code, 0);
+  EXPECT_NE(question.out.find("\nVerbose usage: Vellomar <arguments> [options]"), std::string::npos);
+}
+
+TEST_F(Startup, WordsBeyondTheThirtySlotsAreDropped) {
+  run({"AUTO"});  // the configuration and the database, so the counts below start at zero
+  const std::string options = "  Executing command line options s\r\n";
+  std::size_t before = count_of(read("VELLOMAR.LOG"), options);
+  EXPECT_EQ(run(std::vector<std::string>(29, "-s")).exit_code, 0);  // the table's last slot in use
+  EXPECT_EQ(count_of(read("VELLOMAR.LOG"), options) - before, 29u);
+
+  before = count_of(read("VELLOMAR.LOG"), options);
+  EXPECT_EQ(run(std::vector<std::string>(31, "-s")).exit_code, 0);
+  EXPECT_EQ(count_of(read("VELLOMAR.LOG"), options) - before, 29u);
+
+  std::vector<std::string> last_needs_more(28, "-s");
+  last_needs_more.insert(last_needs_more.end(), {"-d", "COOKING"});  // COOKING is the 31st word
+  const ProgramRun cut = run(last_needs_more);
+  EXPECT_EQ(cut.exit_code, 0);
+  EXPECT_NE(cut.err.find(": options requires an argument -- d\n"), std::string::npos) << cut.err;
+}
+
 TEST_F(Startup, EditOfAMissingTagSaysSoAndWaits) {
   const ProgramRun r = run({"EDIT"});
   EXPECT_EQ(r.exit_code, 0);

@@ -1,6 +1,9 @@
 // The command line: matching command words, scanning options, the folder check.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,6 +11,8 @@
 #include "shell/command_table.h"
 #include "shell/context.h"
 #include "shell/ensure_folder.h"
+#include "shell/exit.h"
+#include "shell/logs.h"
 #include "shell/short_options.h"
 #include "tests/support/test_context.h"
 
@@ -110,6 +115,26 @@ TEST(ShortOptions, ScanFollowsTheOptionRules) {
     EXPECT_EQ(scanned(*t.ctx), c.expected) << c.words[0];
     EXPECT_EQ(t.terminal.errors, c.errors) << c.words[0];
   }
+}
+
+// The error output of a scripted terminal lives in the dying process; this shows it on the
+// real error output, where the death test reads it.
+const std::string* g_dying_errors = nullptr;
+void show_dying_errors() { std::fputs(g_dying_errors->c_str(), stderr); }
+
+TEST(ExitWithErrorlevel, ReportsTheSystemErrorTheNoteAndTheCodeThenEnds) {
+  TestContext t;
+  ASSERT_EQ(open_error_log(*t.ctx), 0);
+  EXPECT_EXIT(
+      {
+        g_dying_errors = &t.terminal.errors;
+        std::atexit(show_dying_errors);
+        errno = ENOENT;
+        exit_with_errorlevel(*t.ctx, "pick_list", "no memory for", 162);
+      },
+      ::testing::ExitedWithCode(162),
+      "^\r\nSystem No such file or directorypick_list: no memory for 162\r\nExiting with errorlevel 162\r\n$");
+  EXPECT_NE(t.read("ERROR.LOG").find("  pick_list: no memory for 162\r\n"), std::string::npos);
 }
 
 TEST(EnsureFolder, MakesAMissingFolderAndEndsThePathInOneBackslash) {
