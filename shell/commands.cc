@@ -139,7 +139,11 @@ int cmd_database(Context& ctx) { return change_database(ctx); }
 
 int cmd_ask_show_passwords(Context& ctx) {
   ctx.screen.put("\nPress 'Y' to show passwords\n");
-  const int key = wait_for_key(ctx);
+  ctx.screen.flush();
+  // One key only: in a batch file or the command shell the lines typed ahead are the next
+  // commands.
+  int scan = 0;
+  const int key = read_dos_key(ctx, scan);
   if (key == 'Y' || key == 'y') ctx.args.show_passwords = true;
   return 0;
 }

@@ -69,7 +69,9 @@ void show_verbose_usage(Context& ctx) {
   ctx.screen.print("\nVerbose usage: %s <arguments> [options]", kProgramName);
   for (const char* line : kVerboseUsagePage1) ctx.screen.put(line);
   ctx.screen.put("\n - any key - ");
-  wait_for_key(ctx);
+  ctx.screen.flush();
+  int scan = 0;  // one key only; what was typed behind it stays for the next command
+  (void)read_dos_key(ctx, scan);
   for (const char* line : kVerboseUsagePage2) ctx.screen.put(line);
 }
 

@@ -78,6 +78,21 @@ TEST(VerboseDispatch, PasswordsWithAQuestionMarkPrintsItsHelpThenAsks) {
   EXPECT_TRUE(t.ctx->args.show_passwords);
 }
 
+TEST(VerboseDispatch, KeyWaitsTakeOneKeyAndLeaveTheNextCommandsTyped) {
+  TestContext t("nLIST\r");
+  set_args(*t.ctx, {"PASSWORDS", "?"});
+  EXPECT_EQ(verbose_dispatch(*t.ctx), 0);
+  EXPECT_FALSE(t.ctx->args.show_passwords);
+  EXPECT_TRUE(t.terminal.key_waiting());
+  EXPECT_EQ(t.terminal.read_key(), 'L');
+
+  TestContext usage(std::string_view("\0HIST", 5));  // an extended key at the page break, then more typing
+  set_args(*usage.ctx, {"?", "X"});
+  EXPECT_EQ(verbose_dispatch(*usage.ctx), 0);
+  EXPECT_NE(usage.terminal.output.find("\n - any key - \rCOPY <spec>"), std::string::npos);
+  EXPECT_EQ(usage.terminal.read_key(), 'I');
+}
+
 struct OptionCase {
   std::vector<std::string> words;
   std::string expected;  // letters, with the argument in brackets
