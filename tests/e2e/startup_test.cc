@@ -257,6 +257,38 @@ TEST_F(Startup, WordsBeyondTheThirtySlotsAreDropped) {
   EXPECT_NE(cut.err.find(": options requires an argument -- d\n"), std::string::npos) << cut.err;
 }
 
+TEST_F(Startup, DisplayPicksTheLayoutFromTheThirdWord) {
+  write_database({echo("FIRST", "One"), echo("COOKING", "Recipes and kitchen talk")});
+  run({"AUTO"});  // the first run writes the configuration and says so
+  const std::string banner_only = run({"AUTO"}).out;
+
+  EXPECT_NE(run({"DISPLAY", "cooking"}).out.find("\nCOOKING             \n     Recipes and kitchen talk"),
+            std::string::npos);
+  EXPECT_NE(run({"DISPLAY", "cooking", "modupd"}).out.find("\nTAGname COOKING\nTITLe   Recipes and kitchen talk"),
+            std::string::npos);
+  EXPECT_NE(run({"DISPLAY", "COOKING", "Html"}).out.find("\n<p>\n<a name=\"COOKING\">"), std::string::npos);
+  EXPECT_EQ(run({"DISPLAY", "cooking", "LIKE"}).out, banner_only);  // no format file named
+  EXPECT_EQ(run({"DISPLAY", "NOPE"}).out, banner_only);
+  const std::string log = read("VELLOMAR.LOG");
+  EXPECT_NE(log.find("  Displaying echo cooking\r\n"), std::string::npos);
+  EXPECT_NE(log.find("  Displaying echo NOPE\r\n"), std::string::npos);
+}
+
+TEST_F(Startup, DeleteWithATagDropsThatEcho) {
+  write_database({echo("FIRST", "One"), echo("COOKING", "Recipes and kitchen talk")});
+  const ProgramRun r = run({"DELETE", "cooking"}, "NNN");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.out.find("\nAnnounce the deletion (Y/n)? "), std::string::npos);
+  EXPECT_NE(read("VELLOMAR.LOG").find("  Deleting echo cooking\r\n"), std::string::npos);
+  const std::string bytes = read("VELLOMAR.DAT");
+  ASSERT_EQ(bytes.size(), 2 * kEchoSize);
+  ECHO first, second;
+  ASSERT_TRUE(read_echo_record({reinterpret_cast<const std::uint8_t*>(bytes.data()), kEchoSize}, first));
+  ASSERT_TRUE(read_echo_record({reinterpret_cast<const std::uint8_t*>(bytes.data()) + kEchoSize, kEchoSize}, second));
+  EXPECT_EQ(first.ActiveStatus, 0);
+  EXPECT_EQ(second.ActiveStatus, 2);
+}
+
 TEST_F(Startup, EditOfAMissingTagSaysSoAndWaits) {
   const ProgramRun r = run({"EDIT"});
   EXPECT_EQ(r.exit_code, 0);
