@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/fixed_text.h"
@@ -89,5 +90,31 @@ class ByteWriter {
  private:
   std::vector<std::uint8_t> out_;
 };
+
+// A record's field list run through the real writer: usable in a static_assert, so a
+// forgotten or doubled field stops the build instead of shifting every byte behind it.
+template <typename Record, typename Fields>
+constexpr std::size_t encoded_size(Fields fields) {
+  const Record blank{};
+  ByteWriter w;
+  fields(w, blank);
+  return w.size();
+}
+
+// False, with the record untouched, unless the image holds exactly `size` bytes.
+template <typename Record, typename Fields>
+bool read_fixed_record(std::span<const std::uint8_t> image, Record& record, std::size_t size, Fields fields) {
+  if (image.size() != size) return false;
+  ByteReader r(image);
+  fields(r, record);
+  return r.ok();
+}
+
+template <typename Record, typename Fields>
+std::vector<std::uint8_t> write_fixed_record(const Record& record, Fields fields) {
+  ByteWriter w;
+  fields(w, record);
+  return std::move(w).bytes();
+}
 
 }  // namespace vellomar

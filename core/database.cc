@@ -5,6 +5,7 @@
 
 #include "console/prompts.h"
 #include "core/echo_record.h"
+#include "platform/path.h"
 #include "shell/context.h"
 #include "shell/exit.h"
 
@@ -51,12 +52,6 @@ int load_record_here(Context& ctx) {
   }
   (void)file.seek(start);
   return 1;
-}
-
-bool same_tag(std::string_view a, std::string_view b) {
-  const auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return fold(x) == fold(y); });
 }
 
 // A pattern letter also matches the other case of itself; anything else must be equal.
@@ -169,7 +164,7 @@ int find_echo(Context& ctx, std::optional<std::string_view> tag) {
   }
   const TagIndex& tags = ctx.db.tags;
   for (std::uint32_t i = 0; i < tags.count(); ++i) {
-    if (same_tag(*tag, tags.index[i].view())) return read_echo(ctx, i);
+    if (equal_ignoring_case(*tag, tags.index[i].view())) return read_echo(ctx, i);
   }
   // A miss leaves the current echo alone and the position at the end of the records, where a
   // search through the whole file would have left it (a partial record there is ignored).

@@ -5,16 +5,6 @@
 namespace vellomar {
 namespace {
 
-// The field lists run through the real writer at compile time, so a forgotten or doubled
-// field stops the build instead of shifting every byte behind it.
-template <typename Record, typename Fields>
-constexpr std::size_t encoded_size(Fields fields) {
-  const Record blank{};
-  ByteWriter w;
-  fields(w, blank);
-  return w.size();
-}
-
 constexpr auto kDateFields = [](auto& io, auto& d) { date_fields(io, d); };
 constexpr auto kNodeFields = [](auto& io, auto& n) { node_fields(io, n); };
 constexpr auto kEchoFields = [](auto& io, auto& e) { echo_fields(io, e); };
@@ -22,21 +12,6 @@ constexpr auto kEchoFields = [](auto& io, auto& e) { echo_fields(io, e); };
 static_assert(encoded_size<date>(kDateFields) == kDateSize, "date field list and stored size disagree");
 static_assert(encoded_size<NODE>(kNodeFields) == kNodeSize, "NODE field list and stored size disagree");
 static_assert(encoded_size<ECHO>(kEchoFields) == kEchoSize, "ECHO field list and stored size disagree");
-
-template <typename Record, typename Fields>
-bool read_record(std::span<const std::uint8_t> image, Record& record, std::size_t size, Fields fields) {
-  if (image.size() != size) return false;  // refused before a byte of the record changes
-  ByteReader r(image);
-  fields(r, record);
-  return r.ok();
-}
-
-template <typename Record, typename Fields>
-std::vector<std::uint8_t> write_record(const Record& record, Fields fields) {
-  ByteWriter w;
-  fields(w, record);
-  return std::move(w).bytes();
-}
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -59,17 +34,17 @@ std::uint16_t leading_number(std::string_view text) {
 }  // namespace
 
 bool read_date(std::span<const std::uint8_t> image, date& d) {
-  return read_record(image, d, kDateSize, kDateFields);
+  return read_fixed_record(image, d, kDateSize, kDateFields);
 }
 bool read_node(std::span<const std::uint8_t> image, NODE& n) {
-  return read_record(image, n, kNodeSize, kNodeFields);
+  return read_fixed_record(image, n, kNodeSize, kNodeFields);
 }
 bool read_echo_record(std::span<const std::uint8_t> image, ECHO& e) {
-  return read_record(image, e, kEchoSize, kEchoFields);
+  return read_fixed_record(image, e, kEchoSize, kEchoFields);
 }
-std::vector<std::uint8_t> write_date(const date& d) { return write_record(d, kDateFields); }
-std::vector<std::uint8_t> write_node(const NODE& n) { return write_record(n, kNodeFields); }
-std::vector<std::uint8_t> write_echo_record(const ECHO& e) { return write_record(e, kEchoFields); }
+std::vector<std::uint8_t> write_date(const date& d) { return write_fixed_record(d, kDateFields); }
+std::vector<std::uint8_t> write_node(const NODE& n) { return write_fixed_record(n, kNodeFields); }
+std::vector<std::uint8_t> write_echo_record(const ECHO& e) { return write_fixed_record(e, kEchoFields); }
 
 int parse_address(std::string_view text, NODE& n, std::uint16_t default_zone) {
   n.zone = n.net = n.node = n.point = 0;

@@ -14,13 +14,8 @@
 namespace vellomar {
 namespace {
 
-constexpr std::size_t encoded_size() {
-  const HISTENTRY blank{};
-  ByteWriter w;
-  history_fields(w, blank);
-  return w.size();
-}
-static_assert(encoded_size() == kHistEntrySize, "field list and stored size disagree");
+constexpr auto kHistoryFields = [](auto& io, auto& e) { history_fields(io, e); };
+static_assert(encoded_size<HISTENTRY>(kHistoryFields) == kHistEntrySize, "field list and stored size disagree");
 
 constexpr std::size_t kActionLength = 9;
 
@@ -147,15 +142,11 @@ int pack_entries(Context& ctx, const std::vector<HISTENTRY>& entries, const Hist
 }  // namespace
 
 bool read_history_entry(std::span<const std::uint8_t> image, HISTENTRY& entry) {
-  ByteReader r(image);
-  history_fields(r, entry);
-  return r.ok();
+  return read_fixed_record(image, entry, kHistEntrySize, kHistoryFields);
 }
 
 std::vector<std::uint8_t> write_history_entry(const HISTENTRY& entry) {
-  ByteWriter w;
-  history_fields(w, entry);
-  return std::move(w).bytes();
+  return write_fixed_record(entry, kHistoryFields);
 }
 
 int write_history(Context& ctx, std::string_view action, std::string_view who) {

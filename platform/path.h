@@ -20,7 +20,10 @@ std::string to_host_separators(std::string_view path);
 // "*" any run (also empty), "?" exactly one character, letters compared without case.
 // As on DOS, a pattern ending in ".*" also matches a name without any dot ("*.*" matches all).
 bool wildcard_match(std::string_view pattern, std::string_view name);
+// Equal texts, A-Z and a-z counted the same; every other byte must be equal.
 bool equal_ignoring_case(std::string_view a, std::string_view b);
+// `text` begins with `prefix`, compared as equal_ignoring_case does.
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix);
 // A bare file name from outside: not empty, no separator, no "..", no drive prefix,
 // no control character, no ":".
 bool is_plain_file_name(std::string_view name);

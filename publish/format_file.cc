@@ -52,14 +52,13 @@ bool is_code_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '2' || c == '3';
 }
 
-bool begins_with(std::string_view code, std::string_view word) {
-  return code.size() >= word.size() && equal_ignoring_case(code.substr(0, word.size()), word);
-}
 
 struct FieldCode {
   std::string_view code;
   std::optional<std::size_t> width;
 };
+
+bool code_begins(const FieldCode& f, std::string_view word) { return starts_with_ignoring_case(f.code, word); }
 
 class FormatWriter {
  public:
@@ -67,7 +66,7 @@ class FormatWriter {
 
   void apply(const FieldCode& f) {
     for (const KeywordEntry& k : kKeywords) {
-      if (begins_with(f.code, k.word)) apply(k.keyword, f);
+      if (starts_with_ignoring_case(f.code, k.word)) apply(k.keyword, f);
     }
   }
 
@@ -96,7 +95,7 @@ class FormatWriter {
       case Keyword::kTitl: field(e_.ShortDesc.view(), f); break;
       case Keyword::kDesc: description(f.width.value_or(kDefaultDescWidth)); break;
       case Keyword::kMod:
-        if (!begins_with(f.code, "MOD2") && !begins_with(f.code, "MOD3") && !begins_with(f.code, "MODS")) {
+        if (!code_begins(f, "MOD2") && !code_begins(f, "MOD3") && !code_begins(f, "MODS")) {
           field(e_.Mod[0].name.view(), f);
         }
         break;
@@ -118,7 +117,7 @@ class FormatWriter {
       case Keyword::kLang: field(e_.space.Language.view(), f); break;
       case Keyword::kMsgr: field(e_.Msgr.name.view(), f); break;
       case Keyword::kAddr:
-        if (!begins_with(f.code, "ADDR2") && !begins_with(f.code, "ADDR3")) address_block(e_.Mod[0]);
+        if (!code_begins(f, "ADDR2") && !code_begins(f, "ADDR3")) address_block(e_.Mod[0]);
         break;
       case Keyword::kAddr2: address_block(e_.Mod[1]); break;
       case Keyword::kAddr3: address_block(e_.Mod[2]); break;

@@ -9,6 +9,7 @@
 #include "core/database.h"
 #include "core/echo_record.h"
 #include "platform/format.h"
+#include "platform/path.h"
 #include "publish/entry_formats.h"
 #include "publish/format_file.h"
 #include "shell/context.h"
@@ -24,15 +25,6 @@ constexpr const char* kReadingAreasBbs = "\nReading AREAS.BBS . . .";
 constexpr const char* kSearchingFor = "\nSearching for entries with %s . . .";
 constexpr const char* kReadingDatabase = "\nreading vellomar";
 
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_text(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
 
 // The whitespace of the C locale, as the line scan of an areas file sees it.
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -203,7 +195,7 @@ int list_stored_tags(Context& ctx, TextStream& out, ListLayout layout, const For
   return list_records(ctx, out, layout, format, PauseWhen::kNever, [&](ECHO& e, auto write) {
     if (is_deleted(e)) return;
     for (std::size_t i = 0; i < tags.size(); ++i) {
-      if (same_text(e.areatag.view(), tags.tag(i))) write();
+      if (equal_ignoring_case(e.areatag.view(), tags.tag(i))) write();
     }
   });
 }
@@ -233,17 +225,17 @@ int select_by_word(Context& ctx, TextStream& out, std::string_view criterion, Li
   const auto with_status = [&](std::int8_t status) {
     return list_matching(ctx, out, layout, format, [=](const ECHO& e) { return e.ActiveStatus == status; });
   };
-  if (same_text(criterion, "DELETED")) return with_status(kStatusDeleted);
-  if (same_text(criterion, "UNLISTED")) return with_status(kStatusUnlisted);
-  if (same_text(criterion, "ACTIVE")) return with_status(kStatusActive);
-  if (same_text(criterion, "OUTDATED")) return list_outdated(ctx, out, layout, format);
+  if (equal_ignoring_case(criterion, "DELETED")) return with_status(kStatusDeleted);
+  if (equal_ignoring_case(criterion, "UNLISTED")) return with_status(kStatusUnlisted);
+  if (equal_ignoring_case(criterion, "ACTIVE")) return with_status(kStatusActive);
+  if (equal_ignoring_case(criterion, "OUTDATED")) return list_outdated(ctx, out, layout, format);
 
   const char lead = criterion.empty() ? '\0' : criterion[0];
   const std::string_view after = criterion.empty() ? criterion : criterion.substr(1);
   if (lead == '@') {
     const std::string_view abbr = after.substr(0, 5);
     return list_matching(ctx, out, layout, format,
-                         [&](const ECHO& e) { return !is_deleted(e) && same_text(e.group.view(), abbr); });
+                         [&](const ECHO& e) { return !is_deleted(e) && equal_ignoring_case(e.group.view(), abbr); });
   }
   if (lead == '#' || lead == '!') {
     AreaTagTable tags;
@@ -254,7 +246,7 @@ int select_by_word(Context& ctx, TextStream& out, std::string_view criterion, Li
   if (lead == '^') {
     const std::string name = moderator_from_word(after);
     return list_matching(ctx, out, layout, format,
-                         [&](const ECHO& e) { return !is_deleted(e) && same_text(e.Mod[0].name.view(), name); });
+                         [&](const ECHO& e) { return !is_deleted(e) && equal_ignoring_case(e.Mod[0].name.view(), name); });
   }
   return list_matching(ctx, out, layout, format, [&](const ECHO& e) {
     return !is_deleted(e) && match_tagspec(criterion, e.areatag.view()) == 1;
@@ -275,8 +267,8 @@ void AreaTagTable::add(std::string_view tag) {
 }
 
 ListLayout choose_layout(std::string_view word) {
-  if (same_text(word, "LONG")) return ListLayout::kLong;
-  if (same_text(word, "LIKE")) return ListLayout::kLike;
+  if (equal_ignoring_case(word, "LONG")) return ListLayout::kLong;
+  if (equal_ignoring_case(word, "LIKE")) return ListLayout::kLike;
   return ListLayout::kShort;
 }
 
@@ -342,11 +334,11 @@ int list_command(Context& ctx) {
   ScreenStream out(ctx.screen);
   const std::string_view word = ctx.args.slot(2);
   int result = 0;
-  if (word.empty() || same_text(word, "SHORT") || same_text(word, "ALL")) {
+  if (word.empty() || equal_ignoring_case(word, "SHORT") || equal_ignoring_case(word, "ALL")) {
     result = short_list(ctx, out);
-  } else if (same_text(word, "LONG")) {
+  } else if (equal_ignoring_case(word, "LONG")) {
     result = long_list(ctx, out);
-  } else if (same_text(word, "LIKE")) {
+  } else if (equal_ignoring_case(word, "LIKE")) {
     const std::string_view name = ctx.args.slot(3);
     result = name.empty() ? 1 : like_list(ctx, out, std::string(name));
   } else {

@@ -1,9 +1,9 @@
 #include "shell/command_table.h"
 
 #include <array>
-#include <cctype>
 
 #include "console/prompts.h"
+#include "platform/path.h"
 #include "shell/commands.h"
 #include "shell/context.h"
 #include "shell/usage.h"
@@ -71,12 +71,7 @@ std::span<const CommandRow> verbose_commands() { return kVerboseCommands; }
 std::span<const CommandRow> second_commands() { return kSecondCommands; }
 
 bool command_matches(const CommandRow& row, std::string_view command) {
-  const std::string_view word(row.word);
-  if (command.size() < word.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(command[i])) != static_cast<unsigned char>(word[i])) return false;
-  }
-  return true;
+  return starts_with_ignoring_case(command, row.word);
 }
 
 void print_help_lines(Context& ctx, std::string_view command) {

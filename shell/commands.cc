@@ -1,6 +1,5 @@
 #include "shell/commands.h"
 
-#include <cctype>
 #include <optional>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "core/history.h"
 #include "core/text_stream.h"
 #include "core/updates.h"
+#include "platform/path.h"
 #include "publish/entry_formats.h"
 #include "publish/format_file.h"
 #include "publish/list_selection.h"
@@ -18,13 +18,6 @@
 namespace vellomar {
 namespace {
 
-bool equals_word(std::string_view text, std::string_view word) {
-  if (text.size() != word.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(text[i])) != static_cast<unsigned char>(word[i])) return false;
-  }
-  return true;
-}
 
 
 }  // namespace
@@ -43,7 +36,7 @@ int cmd_usage(Context& ctx) {
 int cmd_msgs(Context& ctx) { return command_not_available(ctx, "MSGS (processing the netmail folder)"); }
 
 int cmd_add(Context& ctx) {
-  if (equals_word(ctx.args.slot(2), "GROUP")) return command_not_available(ctx, "ADD GROUP (the group database)");
+  if (equal_ignoring_case(ctx.args.slot(2), "GROUP")) return command_not_available(ctx, "ADD GROUP (the group database)");
   return command_not_available(ctx, "ADD (the add screen)");
 }
 
@@ -72,15 +65,15 @@ int cmd_display(Context& ctx) {
   if (find_echo(ctx, tag) != 0) return 1;
   ScreenStream out(ctx.screen);
   const std::string_view layout = ctx.args.slot(3);
-  if (equals_word(layout, "LIKE")) {
+  if (equal_ignoring_case(layout, "LIKE")) {
     if (ctx.args.slot(4).empty()) return 1;
     FormatBuffer format;
     if (load_format(ctx, format, std::string(ctx.args.slot(4))) != 0) return 1;
     return like_entry(ctx, format, out);
   }
-  if (equals_word(layout, "MODUPD")) return form_entry(ctx, out);
-  if (equals_word(layout, "HTML")) return html_entry(ctx, out);
-  if (equals_word(layout, "RULES")) return show_rules(ctx, out);
+  if (equal_ignoring_case(layout, "MODUPD")) return form_entry(ctx, out);
+  if (equal_ignoring_case(layout, "HTML")) return html_entry(ctx, out);
+  if (equal_ignoring_case(layout, "RULES")) return show_rules(ctx, out);
   return long_entry(ctx, out);
 }
 
@@ -91,7 +84,7 @@ int cmd_sort(Context& ctx) { return command_not_available(ctx, "SORT"); }
 int cmd_delete(Context& ctx) {
   const std::string_view word = ctx.args.slot(2);
   if (word.empty()) return command_not_available(ctx, "DELETE (the weed run)");
-  if (equals_word(word, "OUTDATED")) return command_not_available(ctx, "DELETE OUTDATED");
+  if (equal_ignoring_case(word, "OUTDATED")) return command_not_available(ctx, "DELETE OUTDATED");
   return drop_echo(ctx, word);
 }
 

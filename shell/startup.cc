@@ -1,11 +1,11 @@
 #include "shell/startup.h"
 
-#include <cctype>
 #include <string>
 
 #include "config/config_file.h"
 #include "console/prompts.h"
 #include "core/database.h"
+#include "platform/path.h"
 #include "shell/command_table.h"
 #include "shell/commands.h"
 #include "shell/context.h"
@@ -18,15 +18,7 @@ namespace {
 
 constexpr int kLightGrey = 7, kBrightWhite = 15, kBlack = 0;
 
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-
-// Steps 1 and 2: the argument table. Result false after "Argument too long".
+// The argument table. Result false after "Argument too long".
 bool copy_arguments(Context& ctx, int argc, const char* const* argv) {
   // Words beyond the table's 30 slots are dropped; no command of ours reads that far.
   ctx.args.argc = argc < kParmSlots ? argc : kParmSlots;
@@ -116,7 +108,7 @@ int run_vellomar(Context& ctx, int argc, const char* const* argv) {
 
   read_command_line_switches(ctx);
   load_config(ctx);
-  if (equals_ignoring_case(ctx.args.slot(1), "CONFIG")) {
+  if (equal_ignoring_case(ctx.args.slot(1), "CONFIG")) {
     command_not_available(ctx, "CONFIG (the configuration editor)");
     ctx.screen.flush();
     return 0;
