@@ -17,28 +17,12 @@
 #include <vector>
 
 #include "platform/terminal.h"
+#include "tests/support/scoped_env.h"
 
 namespace vellomar {
 namespace {
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing::ScopedEnv;
 
 // Standard input and output taken over by other descriptors until restore().
 class StdioSwap {
