@@ -273,11 +273,8 @@ int long_entry(Context& ctx, TextStream& out) {
   unsigned_or_na(e.traffic, "%u/mo", out);
   out.write("        Rules: " + fit_field(e.RuleFile.view(), 14));
   out.write("\n     Flags:");
-  if (e.RestFlag & kRestMembers) out.write(" <Membership Req>");
-  if (e.RestFlag & kRestSysops) out.write(" <Sysops Only>");
-  if (e.RestFlag & kRestModApproval) out.write(" <Mod Perm Req>");
-  if (e.RestFlag & kRestReadOnly) out.write(" <Read Only>");
-  if (e.RestFlag & kRestRealNames) out.write(" <Real Names Only>");
+  out.write(restriction_words(e.RestFlag, {" <Membership Req>", " <Sysops Only>", " <Mod Perm Req>", " <Read Only>",
+                                           " <Real Names Only>"}));
   if (!e.RuleFile.empty()) out.write(" [Has Rules]");
   out.write("\n     Notes: " + fit_field(e.Restr.view(), 60) + "   ");
   out.write("\n     Moderators:   ");
@@ -306,11 +303,7 @@ int form_entry(Context& ctx, TextStream& out) {
   if (e.traffic != 0) out.print("\nVOLume %d/month", e.traffic);
   if (e.RestFlag != 0) {
     out.write("\nRESTrictions");
-    if (e.RestFlag & kRestMembers) out.write(" /MEMber");
-    if (e.RestFlag & kRestSysops) out.write(" /SYSop");
-    if (e.RestFlag & kRestModApproval) out.write(" /MOD-apvl");
-    if (e.RestFlag & kRestReadOnly) out.write(" /ACC");
-    if (e.RestFlag & kRestRealNames) out.write(" /REAL");
+    out.write(restriction_words(e.RestFlag, {" /MEMber", " /SYSop", " /MOD-apvl", " /ACC", " /REAL"}));
   }
   form_field("\nRESTrictions ", e.Restr, w);
   form_field("\nORIGin ", e.OrigNetw, w);

@@ -2,7 +2,9 @@
 // Bounded pieces of record text for the layouts: a field of exactly N characters, a cut,
 // and HTML escaping. Record text is always passed as data, never as a format.
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,6 +34,17 @@ inline std::string escape_html(std::string_view text) {
       case '"': out += "&quot;"; break;
       default: out += c;
     }
+  }
+  return out;
+}
+
+// The word of each restriction bit that is set, in bit order 0x01, 0x02, 0x04, 0x08, 0x10;
+// each layout has its own words for them.
+using RestrictionWords = std::array<const char*, 5>;
+inline std::string restriction_words(std::uint8_t flags, const RestrictionWords& words) {
+  std::string out;
+  for (std::size_t bit = 0; bit < words.size(); ++bit) {
+    if (flags & (1u << bit)) out += words[bit];
   }
   return out;
 }

@@ -137,12 +137,8 @@ class FormatWriter {
   }
 
   std::string flag_words() const {
-    std::string words;
-    if (e_.RestFlag & kRestMembers) words += " <Membership Req>";
-    if (e_.RestFlag & kRestSysops) words += " <Sysops Only>";
-    if (e_.RestFlag & kRestModApproval) words += " <Mod Perm Req>";
-    if (e_.RestFlag & kRestReadOnly) words += " <Read Only>";
-    if (e_.RestFlag & kRestRealNames) words += " <Real Names>";
+    std::string words = restriction_words(
+        e_.RestFlag, {" <Membership Req>", " <Sysops Only>", " <Mod Perm Req>", " <Read Only>", " <Real Names>"});
     if (!e_.RuleFile.empty()) words += " [Has Rules]";
     return words;
   }
