@@ -154,12 +154,16 @@ int read_echo(Context& ctx, std::uint32_t n) {
 
 int read_next_echo(Context& ctx) { return load_record_here(ctx); }
 
+std::string ask_for_tag(Context& ctx) {
+  ctx.screen.print("%s", kFindPrompt);
+  return read_line(ctx, kTagLength);
+}
+
 int find_echo(Context& ctx, std::optional<std::string_view> tag) {
   std::string typed;
   if (!tag) {
     if (!ctx.args.menu_mode) return 1;
-    ctx.screen.print("%s", kFindPrompt);
-    typed = read_line(ctx, kTagLength);
+    typed = ask_for_tag(ctx);
     tag = typed;
   }
   const TagIndex& tags = ctx.db.tags;

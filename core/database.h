@@ -50,6 +50,8 @@ std::uint32_t record_count(Context& ctx);
 // Without a tag: prompts only in menu mode, else not found. 0 found (current echo loaded), 1 not
 // (the current echo unchanged, the position behind the last whole record).
 int find_echo(Context& ctx, std::optional<std::string_view> tag);
+// "\nEnter areatag to find : " and the tag typed (at most 35 characters).
+std::string ask_for_tag(Context& ctx);
 int read_echo(Context& ctx, std::uint32_t n);  // 0, or 1 when the position or read fails
 // Reads the record at the position into the current echo (a sequential scan). 0, 1 at the end
 // or on a failure.

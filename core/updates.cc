@@ -146,8 +146,7 @@ int drop_echo(Context& ctx, std::optional<std::string_view> tag) {
   if (tag) {
     typed = std::string(*tag);
   } else {
-    ctx.screen.print("\nEnter areatag to find : ");
-    typed = read_line(ctx, ctx.current_echo.areatag.kWidth - 1);
+    typed = ask_for_tag(ctx);
   }
   log_activity(ctx, "Deleting echo %s", typed.c_str());
   if (find_echo(ctx, typed) != 0) return 0;
