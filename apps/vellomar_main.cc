@@ -4,7 +4,7 @@
 #include "platform/file_system.h"
 #include "platform/process_runner.h"
 #include "platform/terminal.h"
-#include "shell/context.h"
+#include "core/context.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {

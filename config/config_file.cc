@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "shell/context.h"
+#include "core/context.h"
 #include "shell/exit.h"
-#include "shell/logs.h"
+#include "core/logs.h"
 
 namespace vellomar {
 namespace {

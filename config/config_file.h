@@ -2,7 +2,7 @@
 // Loading, re-reading and saving "VELLOMAR.CFG", the one configuration record of a run.
 #include <cstdint>
 
-#include "config/config_record.h"
+#include "core/config_record.h"
 
 namespace vellomar {
 

@@ -6,7 +6,7 @@
 
 #include "console/prompts.h"
 #include "platform/terminal.h"
-#include "shell/context.h"
+#include "core/context.h"
 
 namespace vellomar {
 namespace {

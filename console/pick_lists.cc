@@ -10,7 +10,7 @@
 
 #include "console/prompts.h"
 #include "platform/terminal.h"
-#include "shell/context.h"
+#include "core/context.h"
 #include "shell/exit.h"
 
 namespace vellomar {

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <chrono>
 
-#include "shell/context.h"
+#include "core/context.h"
 #include "shell/exit.h"
-#include "shell/logs.h"
+#include "core/logs.h"
 
 namespace vellomar {
 namespace {

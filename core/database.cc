@@ -6,7 +6,7 @@
 #include "console/prompts.h"
 #include "core/echo_record.h"
 #include "platform/path.h"
-#include "shell/context.h"
+#include "core/context.h"
 #include "shell/exit.h"
 
 namespace vellomar {

@@ -7,7 +7,7 @@
 #include "console/pick_lists.h"
 #include "core/database.h"
 #include "platform/path.h"
-#include "shell/context.h"
+#include "core/context.h"
 
 namespace vellomar {
 namespace {

@@ -1,6 +1,6 @@
 #include "core/follow_up_actions.h"
 
-#include "shell/context.h"
+#include "core/context.h"
 
 namespace vellomar {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "core/text_stream.h"
 #include "platform/path.h"
-#include "shell/context.h"
+#include "core/context.h"
 
 namespace vellomar {
 namespace {

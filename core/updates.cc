@@ -7,8 +7,8 @@
 #include "core/database.h"
 #include "core/history.h"
 #include "platform/path.h"
-#include "shell/context.h"
-#include "shell/logs.h"
+#include "core/context.h"
+#include "core/logs.h"
 
 namespace vellomar {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "publish/list_selection.h"
-#include "shell/context.h"
+#include "core/context.h"
 
 namespace vellomar {
 namespace {

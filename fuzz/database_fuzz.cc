@@ -13,7 +13,7 @@
 #include "core/database.h"
 #include "core/echo_record.h"
 #include "fuzz/fuzz_support.h"
-#include "shell/context.h"
+#include "core/context.h"
 
 namespace vellomar {
 namespace {

@@ -10,7 +10,7 @@
 #include "core/text_stream.h"
 #include "fuzz/fuzz_support.h"
 #include "publish/format_file.h"
-#include "shell/context.h"
+#include "core/context.h"
 
 namespace vellomar {
 namespace {

@@ -9,7 +9,7 @@
 #include "core/history.h"
 #include "core/text_stream.h"
 #include "fuzz/fuzz_support.h"
-#include "shell/context.h"
+#include "core/context.h"
 
 namespace vellomar {
 namespace {

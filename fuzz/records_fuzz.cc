@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "config/config_record.h"
+#include "core/config_record.h"
 #include "core/echo_record.h"
 #include "core/history.h"
 #include "fuzz/fuzz_support.h"

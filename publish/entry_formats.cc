@@ -8,7 +8,7 @@
 #include "console/prompts.h"
 #include "platform/path.h"
 #include "publish/field_text.h"
-#include "shell/context.h"
+#include "core/context.h"
 
 namespace vellomar {
 

@@ -11,7 +11,7 @@
 #include "platform/path.h"
 #include "publish/entry_formats.h"
 #include "publish/field_text.h"
-#include "shell/context.h"
+#include "core/context.h"
 
 namespace vellomar {
 

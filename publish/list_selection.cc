@@ -12,7 +12,7 @@
 #include "platform/path.h"
 #include "publish/entry_formats.h"
 #include "publish/format_file.h"
-#include "shell/context.h"
+#include "core/context.h"
 
 namespace vellomar {
 namespace {

@@ -5,7 +5,7 @@
 #include "console/prompts.h"
 #include "platform/path.h"
 #include "shell/commands.h"
-#include "shell/context.h"
+#include "core/context.h"
 #include "shell/usage.h"
 
 namespace vellomar {

@@ -12,7 +12,7 @@
 #include "publish/entry_formats.h"
 #include "publish/format_file.h"
 #include "publish/list_selection.h"
-#include "shell/context.h"
+#include "core/context.h"
 #include "shell/usage.h"
 
 namespace vellomar {

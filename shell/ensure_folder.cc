@@ -1,7 +1,7 @@
 #include "shell/ensure_folder.h"
 
 #include "console/prompts.h"
-#include "shell/context.h"
+#include "core/context.h"
 
 namespace vellomar {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/context.h"
+#include "core/context.h"
 
 namespace vellomar {
 

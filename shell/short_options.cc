@@ -11,7 +11,7 @@
 #include "publish/entry_formats.h"
 #include "publish/list_selection.h"
 #include "shell/commands.h"
-#include "shell/context.h"
+#include "core/context.h"
 #include "shell/usage.h"
 
 namespace vellomar {

@@ -8,7 +8,7 @@
 #include "platform/path.h"
 #include "shell/command_table.h"
 #include "shell/commands.h"
-#include "shell/context.h"
+#include "core/context.h"
 #include "shell/exit.h"
 #include "shell/short_options.h"
 #include "shell/usage.h"

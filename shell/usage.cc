@@ -1,7 +1,7 @@
 #include "shell/usage.h"
 
 #include "console/prompts.h"
-#include "shell/context.h"
+#include "core/context.h"
 
 namespace vellomar {
 namespace {

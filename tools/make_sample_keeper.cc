@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "config/config_record.h"
+#include "core/config_record.h"
 #include "core/echo_record.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/context.h"
+#include "core/context.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/context.h"
+#include "core/context.h"
 #include "tests/console/virtual_screen.h"
 #include "tests/support/test_context.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/context.h"
+#include "core/context.h"
 #include "tests/console/virtual_screen.h"
 #include "tests/support/test_context.h"
 

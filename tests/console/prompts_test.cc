@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/scripted_terminal.h"
-#include "shell/context.h"
-#include "shell/logs.h"
+#include "core/context.h"
+#include "core/logs.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {

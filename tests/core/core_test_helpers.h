@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/history.h"
-#include "shell/context.h"
+#include "core/context.h"
 
 namespace vellomar::testing {
 

@@ -8,7 +8,7 @@
 #include "core/database.h"
 #include "core/echo_record.h"
 #include "platform/scripted_terminal.h"
-#include "shell/context.h"
+#include "core/context.h"
 #include "tests/console/virtual_screen.h"
 #include "tests/support/test_context.h"
 

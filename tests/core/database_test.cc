@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/echo_record.h"
-#include "shell/context.h"
+#include "core/context.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {

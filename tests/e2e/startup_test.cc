@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "config/config_file.h"
-#include "config/config_record.h"
+#include "core/config_record.h"
 #include "core/echo_record.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_context.h"

@@ -10,7 +10,7 @@
 #include "core/database.h"
 #include "core/echo_record.h"
 #include "core/text_stream.h"
-#include "shell/context.h"
+#include "core/context.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "shell/command_table.h"
-#include "shell/context.h"
+#include "core/context.h"
 #include "shell/ensure_folder.h"
 #include "shell/exit.h"
-#include "shell/logs.h"
+#include "core/logs.h"
 #include "shell/short_options.h"
 #include "tests/support/test_context.h"
 

@@ -9,7 +9,7 @@
 #include "platform/file_system.h"
 #include "platform/process_runner.h"
 #include "platform/scripted_terminal.h"
-#include "shell/context.h"
+#include "core/context.h"
 
 namespace vellomar::testing {
 

@@ -2,7 +2,7 @@
 // The program's state for one run: the configuration, the two echo buffers, the open
 // database and its tag index, the argument table, the logs, the screen and the editors'
 // shared state. Made by main (or by a test) and passed by reference.
-#include "config/config_record.h"
+#include "core/config_record.h"
 #include "console/input_state.h"
 #include "console/screen.h"
 #include "core/database.h"
@@ -13,7 +13,7 @@
 #include "platform/process_runner.h"
 #include "platform/terminal.h"
 #include "shell/command_line.h"
-#include "shell/logs.h"
+#include "core/logs.h"
 
 namespace vellomar {
 

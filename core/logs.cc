@@ -1,11 +1,11 @@
-#include "shell/logs.h"
+#include "core/logs.h"
 
 #include <cstdarg>
 #include <span>
 
 #include "core/echo_record.h"
 #include "platform/format.h"
-#include "shell/context.h"
+#include "core/context.h"
 
 namespace vellomar {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/context.h"
+#include "core/context.h"
 
 namespace vellomar {
 

@@ -1,4 +1,4 @@
-#include "config/config_record.h"
+#include "core/config_record.h"
 
 namespace vellomar {
 namespace {

@@ -1,10 +1,10 @@
-#include "shell/logs.h"
+#include "core/logs.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "shell/context.h"
+#include "core/context.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {
