@@ -78,7 +78,8 @@ std::string message_start(Clock& clock, const NODE& keeper, std::string_view to_
   m.orig_net = m.dest_net = keeper.net;
   const std::vector<std::uint8_t> head = write_packed_message_header(m);
   std::string bytes(head.begin(), head.end());
-  for (std::string_view text : {std::string_view(msg_date_text(clock.local_now())), to_name, from_name, subject}) {
+  const std::string date = msg_date_text(clock.local_now());
+  for (std::string_view text : {std::string_view(date), to_name, from_name, subject}) {
     bytes.append(text);
     bytes.push_back('\0');
   }
