@@ -8,6 +8,7 @@
 #include "core/history.h"
 #include "core/text_stream.h"
 #include "core/updates.h"
+#include "output/posting.h"
 #include "platform/path.h"
 #include "publish/entry_formats.h"
 #include "publish/format_file.h"
@@ -114,7 +115,13 @@ int cmd_warnings(Context& ctx) { return command_not_available(ctx, "WARNINGS"); 
 int cmd_txtfiles(Context& ctx) { return command_not_available(ctx, "TXTFILES"); }
 int cmd_convert(Context& ctx) { return command_not_available(ctx, "CONVERT (the old-list import)"); }
 int cmd_traffic(Context& ctx) { return command_not_available(ctx, "TRAFFIC"); }
-int cmd_post(Context& ctx) { return command_not_available(ctx, "POST"); }
+int cmd_post(Context& ctx) {
+  // Until the writer's state joins the context, POST keeps it for its one posting.
+  NetmailState netmail;
+  const std::optional<std::string_view> area =
+      ctx.args.argc < 5 ? std::nullopt : std::optional<std::string_view>(ctx.args.slot(4));
+  return post_command(ctx, netmail, ctx.args.slot(2), ctx.args.slot(3), area);
+}
 int cmd_elist(Context& ctx) { return command_not_available(ctx, "ELIST"); }
 int cmd_auto(Context&) { return 0; }
 int cmd_menu(Context& ctx) { return command_not_available(ctx, "MENU (the pull-down menu)"); }
