@@ -18,8 +18,8 @@ namespace vellomar::testing {
 // carries the serial 0507131b.
 inline constexpr std::int64_t kMonday1307 = 1070284024;
 
-inline NODE make_node(std::string_view name, int zone, int net, int node, int point, std::string_view domain = {},
-                      std::string_view email = {}) {
+inline NODE make_node(std::string_view name, int zone, int net, int node, int point, std::string_view domain = "",
+                      std::string_view email = "") {
   NODE n;
   n.name.assign(name);
   n.zone = static_cast<std::uint16_t>(zone);
