@@ -82,17 +82,21 @@ class FullDisk final : public ForwardingFileSystem {
   std::string victim_;
 };
 
-// A rename that loses its target before failing, as a non-atomic one could.
-class LosingRename final : public ForwardingFileSystem {
+// The rename of a finished work file fails; with `lose_target` it first removes the old
+// file, as a rename that is not atomic could.
+class FailingRename final : public ForwardingFileSystem {
  public:
-  using ForwardingFileSystem::ForwardingFileSystem;
+  FailingRename(FileSystem& real, bool lose_target) : ForwardingFileSystem(real), lose_target_(lose_target) {}
   Status rename(const std::string& from, const std::string& to) override {
     if (from.ends_with(".new")) {
-      (void)ForwardingFileSystem::remove(to);
+      if (lose_target_) (void)ForwardingFileSystem::remove(to);
       return Status::io_error(from, EIO);
     }
     return ForwardingFileSystem::rename(from, to);
   }
+
+ private:
+  bool lose_target_;
 };
 
 class Converters : public ::testing::Test {
@@ -320,14 +324,19 @@ TEST_F(Converters, AFailedWriteLeavesTheOldFileCompleteAndNoBackup) {
   EXPECT_EQ(t.read("VELLOMAR.DAT"), v3_echo_bytes("ONE") + v3_echo_bytes("TWO"));
 }
 
-TEST_F(Converters, ARenameThatLosesTheFileIsUndoneFromTheBackup) {
-  const std::string old = v2_echo_bytes("ONE");
-  t.write("VELLOMAR.DAT", old);
-  LosingRename losing(*t.fs);
-  EXPECT_EQ(kestrel({"VELLOMAR.DAT"}, &losing), 1);
-  EXPECT_EQ(t.read("VELLOMAR.DAT"), old);
-  EXPECT_FALSE(t.exists("VELLOMAR.V2D"));
-  EXPECT_NE(out.text().find("\nVELLOMAR.DAT is left as it was"), std::string::npos) << out.text();
+TEST_F(Converters, AFailedRenameLeavesTheOldFileAndNoBackup) {
+  for (const bool lose_target : {false, true}) {
+    TestContext fresh;
+    StringOutput text;
+    const std::string old = v2_echo_bytes("ONE");
+    fresh.write("VELLOMAR.DAT", old);
+    FailingRename failing(*fresh.fs, lose_target);
+    EXPECT_EQ(run_kestrel(failing, text, {"VELLOMAR.DAT"}), 1);
+    EXPECT_EQ(fresh.read("VELLOMAR.DAT"), old) << lose_target;
+    EXPECT_FALSE(fresh.exists("VELLOMAR.V2D")) << lose_target;
+    EXPECT_FALSE(fresh.exists("VELLOMAR.DAT.new")) << lose_target;
+    EXPECT_NE(text.text().find("\nVELLOMAR.DAT is left as it was"), std::string::npos) << text.text();
+  }
 }
 
 TEST_F(Converters, AFailedDatabasePutsItsConfigurationBackToo) {
