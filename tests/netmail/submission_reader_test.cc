@@ -306,13 +306,27 @@ TEST(SubmissionReader, InvalidKeywordsAreCollectedUpToTen) {
   EXPECT_EQ(out.notes.log_lines[10], "Invalid keyword: Bogus11");  // only logged
 }
 
+TEST(SubmissionReader, ErrorTextsAreCutTo119Characters) {
+  Outcome out;
+  const std::string keyword = "Bogus" + std::string(123, 'k');  // a whole line of 128
+  read_form("Tag X\n" + keyword + "\n", out);
+  ASSERT_EQ(out.state.error_count, 1);
+  EXPECT_EQ(out.state.errors[0].line, ("\n> " + keyword).substr(0, 119));
+  EXPECT_EQ(out.state.errors[0].message, ("\nInvalid keyword: " + keyword).substr(0, 119));
+  EXPECT_EQ(out.notes.log_lines, std::vector<std::string>{"Invalid keyword: " + keyword});
+}
+
 TEST(SubmissionReader, GatewayHeaderWordsAreAcceptedWhole) {
   Outcome out;
-  read_form("Tag X\nSubject: hello\nAPPARENTLY-TO: keeper\nOrganization: none\nSubjects: hi\n", out);
-  ASSERT_EQ(out.state.error_count, 1);
+  read_form("Tag X\nSubject: hello\nAPPARENTLY-TO: keeper\nOrganization: none\nSubjects: hi\n"
+            "Subject:hello\n",
+            out);
+  ASSERT_EQ(out.state.error_count, 2);
   EXPECT_EQ(out.state.errors[0].line, "\n> Subjects: hi");
   EXPECT_EQ(out.state.errors[0].message, "\nInvalid keyword: Subjects:");
-  EXPECT_EQ(out.notes.log_lines, std::vector<std::string>{"Invalid keyword: Subjects:"});
+  EXPECT_EQ(out.state.errors[1].message, "\nInvalid keyword: Subject:hello");
+  EXPECT_EQ(out.notes.log_lines,
+            (std::vector<std::string>{"Invalid keyword: Subjects:", "Invalid keyword: Subject:hello"}));
 }
 
 TEST(SubmissionReader, ShortKeywordsAndTheTearLine) {
@@ -384,6 +398,61 @@ TEST(SubmissionReader, RuleFileNamesThatLeaveTheRulesFolderAreRefused) {
     ASSERT_EQ(out.state.error_count, 1) << name;
     EXPECT_EQ(out.state.errors[0].message, std::string("\nInvalid rule file name: ") + name);
   }
+}
+
+// What must hold after any input, however broken.
+void expect_bounded(const Outcome& o) {
+  EXPECT_EQ(o.result == 0, !o.work.areatag.empty());
+  EXPECT_GE(o.state.error_count, 0);
+  EXPECT_LE(o.state.error_count, kMaxErrors);
+  for (const ErrorEntry& e : o.state.errors) {
+    EXPECT_LE(e.line.size(), kErrorTextLimit);
+    EXPECT_LE(e.message.size(), kErrorTextLimit);
+  }
+  EXPECT_LE(o.state.moderator_count, kMaxSubmittedModerators);
+  EXPECT_LE(o.state.new_password.size(), kNewPasswordLimit);
+  EXPECT_LT(o.work.LongDesc.size(), 896u + 129u);
+  EXPECT_LT(o.work.areatag.size(), 36u);
+  EXPECT_LT(o.work.password.size(), 36u);
+  EXPECT_LT(o.header.from_name.size(), 36u);
+}
+
+TEST(SubmissionReader, BrokenInputIsReadWithinBounds) {
+  std::string garbage;
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    garbage += static_cast<char>(seed >> 24);
+  }
+  std::string all_bytes;
+  for (int b = 0; b < 256; ++b) all_bytes += static_cast<char>(b);
+  const std::string cases[] = {
+      garbage,
+      all_bytes,
+      "Tag X\n" + std::string(6000, 'M') + "\nMod " + std::string(4000, ',') + "\n",
+      "Tag X\nMod ,,,\nMod \t\t\nFrom ,\nFrom\nPass ,\nPass\nVol /\nVol -\nRest\nRest \\\n",
+      "\x01MSGID:\n\x01INTL\n\x01" "FMPT\n\x01TOPT\n\x01\n\x01MSGID: 99999999999:\nTag X\n",
+      std::string(300, '\x01'),
+      "Tag " + std::string(2000, 'x'),
+      std::string("Tag X\0Title hidden", 19),
+  };
+  for (const std::string& text : cases) {
+    Outcome out;
+    read_form(text, out);
+    SCOPED_TRACE(text.substr(0, 40));
+    expect_bounded(out);
+  }
+}
+
+TEST(SubmissionReader, BrokenKludgeFieldsLeaveTheSenderAsTheHeaderSaysIt) {
+  Outcome out;
+  read_form("\x01MSGID:\r\x01INTL 2:250/1\r\x01" "FMPT\r7 Tag X\r\nTag Y\r\n", out);
+  EXPECT_EQ(out.work.Msgr.zone, 5);
+  EXPECT_EQ(out.work.Msgr.point, 0);
+  EXPECT_EQ(out.header.orig_zone, 5);
+  EXPECT_EQ(out.work.areatag.view(), "Y");
+  // "7 Tag X" is a line of its own whose keyword "7" is too short to count.
+  EXPECT_EQ(out.state.error_count, 0);
 }
 
 }  // namespace
