@@ -26,7 +26,7 @@ std::int32_t clamp_to_32_bits(double value) {
 void trim_trailing_blanks(auto& field) {
   std::string_view text = field.view();
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  field.assign(text);
+  field.assign_clean(std::string(text));  // the blanks cut off leave zero bytes, as in a record cleared first
 }
 
 // The line in hand and whether a row has taken it; a search for a label looks at a line

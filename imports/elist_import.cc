@@ -69,11 +69,15 @@ ImportOutcome elist_import(ImportIo& io, ElistFileName& elist_file, std::string_
       io.out.print("\n%s", echo.areatag.str().c_str());
     } else {
       const EntryChoice choice = question(echo);
-      if (choice == EntryChoice::kSkip) continue;
       if (choice == EntryChoice::kQuit) break;
+      if (choice == EntryChoice::kSkip) {
+        if (input.lines.at_end()) break;
+        continue;
+      }
     }
     echo.version = kRecordVersion;
     if (!import_files::append(io, output, echo, write_failure)) break;
+    if (input.lines.at_end()) break;  // the last entry stays in the work area
   }
   io.out.write("\n");
   return import_files::finish(io, output, input.lines, list_name, write_failure);

@@ -134,6 +134,7 @@ ImportOutcome old_list_import(ImportIo& io, const ElistFileName& elist_file, ECH
     if (choice == EntryChoice::kQuit) break;
     // The record keeps version 0: these entries come from a list older than the database.
     if (choice == EntryChoice::kAccept && !import_files::append(io, output, echo, write_failure)) break;
+    if (lines.at_end()) break;  // the last entry stays in the work area
     echo.clear();
   }
   return import_files::finish(io, output, lines, list_name, write_failure);

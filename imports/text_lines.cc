@@ -62,4 +62,12 @@ bool TextLines::next(std::string& line) {
   return true;
 }
 
+bool TextLines::at_end() {
+  if (pushed_) return false;
+  std::string line;
+  if (!next(line)) return true;
+  pushed_ = std::move(line);
+  return false;
+}
+
 }  // namespace vellomar

@@ -26,6 +26,8 @@ class TextLines {
   bool next(std::string& line);
   // The next call of next() gives `line` again (one line of look-back).
   void unread(std::string line) { pushed_ = std::move(line); }
+  // True when no line is left (only line ends, or nothing, behind the last one).
+  bool at_end();
   // Ok, or the read error that ended the input early.
   const Status& status() const { return status_; }
 
