@@ -34,6 +34,7 @@ struct Context {
   ECHO work_echo;         // an edit copy, a new entry, or the fields of a submission
   Database db;
   CommandLine args;
+  FixedText<95> elist_file;  // the EList file name last stored by ELIST or REDATE
   Logs logs;
   Screen screen;
   InputState input;
