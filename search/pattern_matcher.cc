@@ -177,6 +177,22 @@ class Matcher {
     return false;
   }
 
+  static bool takes_one_character(std::uint8_t op) {
+    return op == kCodeCharacter || op == kCodeAnyCharacter || op == kCodeClass || op == kCodeNegatedClass;
+  }
+
+  // The element at `pc` (one that takes one character) matches the text's character at `tp`.
+  bool one_character(std::size_t pc, std::size_t size, std::size_t tp) const {
+    if (tp >= text_.size()) return false;
+    const std::uint8_t c = lower(static_cast<std::uint8_t>(text_[tp]));
+    switch (code_[pc]) {
+      case kCodeCharacter: return c == code_[pc + 1];
+      case kCodeAnyCharacter: return true;
+      case kCodeClass: return in_class(pc, size, c);
+      default: return !in_class(pc, size, c);
+    }
+  }
+
   // Runs the elements from `pc` at text position `tp` up to the end code of their level
   // (the pattern's end, or the end of an operand); `end` is then where the text stands.
   bool match(std::size_t pc, std::size_t tp, std::size_t& end) {
@@ -187,7 +203,10 @@ class Matcher {
       switch (op) {
         case kCodeEnd: end = tp; return true;
         case kCodeCharacter:
-          if (tp >= text_.size() || lower(static_cast<std::uint8_t>(text_[tp])) != code_[pc + 1]) return false;
+        case kCodeAnyCharacter:
+        case kCodeClass:
+        case kCodeNegatedClass:
+          if (!one_character(pc, size, tp)) return false;
           ++tp;
           break;
         case kCodeLineStart:
@@ -195,16 +214,6 @@ class Matcher {
           break;
         case kCodeLineEnd:
           if (tp != text_.size()) return false;
-          break;
-        case kCodeAnyCharacter:
-          if (tp >= text_.size()) return false;
-          ++tp;
-          break;
-        case kCodeClass:
-        case kCodeNegatedClass:
-          if (tp >= text_.size()) return false;
-          if (in_class(pc, size, lower(static_cast<std::uint8_t>(text_[tp]))) != (op == kCodeClass)) return false;
-          ++tp;
           break;
         case kCodeZeroOrOne: {
           std::size_t after = 0;
@@ -220,11 +229,21 @@ class Matcher {
   // The longest run of the operand, then the rest of the pattern from the run's end back to
   // its start, one character at a time.
   bool repeat(std::size_t pc, std::size_t size, std::size_t tp, std::size_t& end) {
-    if (known_to_fail(pc, tp)) return false;
+    if (recalled(pc, tp, end)) return end != kFailed;
+    const std::size_t operand_size = element_size(pc + 1);
+    if (takes_one_character(code_[pc + 1])) {
+      std::size_t outcome = kFailed;
+      if (code_[pc] == kCodeZeroOrMore) {
+        outcome = single_run(pc, size, tp);
+      } else if (one_character(pc + 1, operand_size, tp)) {
+        outcome = single_run(pc, size, tp + 1);
+      }
+      return remember(pc, tp, outcome, end);
+    }
     const std::size_t first = tp;
     std::size_t after = 0;
     if (code_[pc] == kCodeOneOrMore) {
-      if (!match(pc + 1, tp, after)) return failed(pc, first);
+      if (!match(pc + 1, tp, after)) return remember(pc, first, kFailed, end);
       tp = after;
     }
     const std::size_t run_start = tp;
@@ -232,34 +251,69 @@ class Matcher {
     while (tp < text_.size() && match(pc + 1, tp, after) && after != tp) tp = after;
     const std::size_t rest = pc + size;
     for (std::size_t at = tp;; --at) {
-      if (!known_to_fail(rest, at)) {
-        if (match(rest, at, end)) return true;
-        failed(rest, at);
-      }
+      const std::size_t outcome = rest_outcome(rest, at);
+      if (outcome != kFailed) return remember(pc, first, outcome, end);
       if (at == run_start) break;
     }
-    return failed(pc, first);
+    return remember(pc, first, kFailed, end);
   }
 
-  // Whether the elements from `pc` fail at `tp` depends on nothing else, so each failure is
-  // kept: without it, patterns like "a*a*a*a*b" take time exponential in their closures.
-  bool known_to_fail(std::size_t pc, std::size_t tp) const {
-    const int slot = slot_[pc];
-    return slot >= 0 && failures_[static_cast<std::size_t>(slot)][tp];
-  }
-  bool failed(std::size_t pc, std::size_t tp) {
-    if (slot_[pc] < 0) {
-      slot_[pc] = static_cast<short>(failures_.size());
-      failures_.emplace_back(text_.size() + 1, false);
+  // Zero or more of a one-character operand from `tp`. Its answer is the highest place of
+  // the run from `tp` where the rest matches, which is the answer from `tp` + 1 when that
+  // one matched, else whether the rest matches at `tp`; so each place is worked out once,
+  // whichever order the callers ask in.
+  std::size_t single_run(std::size_t pc, std::size_t size, std::size_t tp) {
+    const std::size_t operand = pc + 1;
+    const std::size_t operand_size = size - 2;
+    const std::size_t rest = pc + size;
+    std::size_t at = tp;
+    std::size_t outcome = kFailed;
+    while (!recalled(operand, at, outcome) && one_character(operand, operand_size, at)) ++at;
+    if (!recalled(operand, at, outcome)) remember(operand, at, rest_outcome(rest, at), outcome);
+    while (at > tp) {
+      --at;
+      if (outcome == kFailed) outcome = rest_outcome(rest, at);
+      remember(operand, at, outcome, outcome);
     }
-    failures_[static_cast<std::size_t>(slot_[pc])][tp] = true;
-    return false;
+    return outcome;
+  }
+
+  std::size_t rest_outcome(std::size_t pc, std::size_t tp) {
+    std::size_t end = 0;
+    if (recalled(pc, tp, end)) return end;
+    remember(pc, tp, match(pc, tp, end) ? end : kFailed, end);
+    return end;
+  }
+
+  // What the elements from `pc` do at `tp` depends on nothing else, so each outcome of a
+  // closure and of the rest behind one is kept: without that, patterns like "a*a*a*a*b" or
+  // "a*+++++b" take time exponential in their closures.
+  static constexpr std::size_t kFailed = static_cast<std::size_t>(-1);
+  static constexpr std::int32_t kUnknown = -2;
+
+  bool recalled(std::size_t pc, std::size_t tp, std::size_t& end) const {
+    const int slot = slot_[pc];
+    if (slot < 0) return false;
+    const std::int32_t kept = outcomes_[static_cast<std::size_t>(slot)][tp];
+    if (kept == kUnknown) return false;
+    end = kept < 0 ? kFailed : static_cast<std::size_t>(kept);
+    return true;
+  }
+  // Keeps `outcome` (an end position or kFailed), sets `end` to it and says whether it matched.
+  bool remember(std::size_t pc, std::size_t tp, std::size_t outcome, std::size_t& end) {
+    if (slot_[pc] < 0) {
+      slot_[pc] = static_cast<short>(outcomes_.size());
+      outcomes_.emplace_back(text_.size() + 1, kUnknown);
+    }
+    outcomes_[static_cast<std::size_t>(slot_[pc])][tp] = outcome == kFailed ? -1 : static_cast<std::int32_t>(outcome);
+    end = outcome;
+    return outcome != kFailed;
   }
 
   const PatternProgram& code_;
   std::string_view text_;
   std::array<short, kPatternCodeSize> slot_;
-  std::vector<std::vector<bool>> failures_;
+  std::vector<std::vector<std::int32_t>> outcomes_;
 };
 
 }  // namespace

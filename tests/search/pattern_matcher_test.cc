@@ -155,6 +155,11 @@ TEST(Pmatch, ManyClosuresOverALongTextStillFinish) {
   EXPECT_EQ(matches("a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b", text), 0);
   EXPECT_EQ(matches(".*.*.*.*.*.*.*.*.*.*.*.*a$", text), 1);
   EXPECT_EQ(matches("a" + std::string(100, '+') + "b", text), 0);
+  EXPECT_EQ(matches(".a*" + std::string(40, '+') + "b", "]ad\x19" + text), 0);  // closures nested 41 deep
+  std::string dots;
+  for (int i = 0; i < 63; ++i) dots += ".*";
+  EXPECT_EQ(matches(dots, text), 1);
+  EXPECT_EQ(matches(dots.substr(0, 124) + "b", text), 0);
 }
 
 TEST(CompilePattern, StoresTheElementsAsTheTableLaysThemOut) {
