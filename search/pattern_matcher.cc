@@ -261,7 +261,8 @@ class Matcher {
   // Zero or more of a one-character operand from `tp`. Its answer is the highest place of
   // the run from `tp` where the rest matches, which is the answer from `tp` + 1 when that
   // one matched, else whether the rest matches at `tp`; so each place is worked out once,
-  // whichever order the callers ask in.
+  // whichever order the callers ask in. These answers are kept under the operand's place,
+  // which nothing else keeps anything under.
   std::size_t single_run(std::size_t pc, std::size_t size, std::size_t tp) {
     const std::size_t operand = pc + 1;
     const std::size_t operand_size = size - 2;

@@ -73,6 +73,11 @@ TEST(Pmatch, AnswersWhetherThePatternOccursInTheText) {
       {"[a-c]+d", "xcbad", 1},
       {"[^ ]+ news", "fido news", 1},
       {"a?a", "a", 0},  // zero or one keeps what it took
+      {"xa*?y", "xaaay", 1},
+      {"[ab]*b", "aab", 1},
+      {".+x", "x", 0},
+      {"^a+$", "aaaa", 1},
+      {"^a+$", "aaba", 0},
       // closures whose operand matches no text end instead of repeating forever
       {"a**", "b", 1},
       {"xa?*y", "xaay", 1},
