@@ -7,7 +7,6 @@
 #include "core/echo_record.h"
 #include "platform/path.h"
 #include "core/context.h"
-#include "shell/exit.h"
 
 namespace vellomar {
 namespace {
@@ -98,11 +97,11 @@ int open_database(Context& ctx, const std::string& path) {
   return 0;
 }
 
-void check_database_version(Context& ctx) {
-  if (ctx.args.skip_version_check || !ctx.db.is_open()) return;
+MaybeEnd check_database_version(Context& ctx) {
+  if (ctx.switches.skip_version_check || !ctx.db.is_open()) return Done{};
   File& file = *ctx.db.file;
   std::int64_t length = 0;
-  if (!file.size(length).ok() || length == 0) return;
+  if (!file.size(length).ok() || length == 0) return Done{};
   (void)file.seek(0);
   // A file too short to hold one record is judged by its first byte, the version field.
   std::array<std::uint8_t, kEchoSize> image{};
@@ -113,9 +112,10 @@ void check_database_version(Context& ctx) {
     ctx.screen.print(kNotThisVersion, kRecordVersion);
     ctx.screen.print("%s", kRunConverter);
     ctx.db.close();
-    end_program(ctx, 13);
+    return FatalEnd(kWrongDatabaseVersionCode);
   }
   (void)file.seek(0);
+  return Done{};
 }
 
 std::uint32_t record_count(Context& ctx) {
@@ -132,7 +132,7 @@ int build_tag_index(Context& ctx) {
   if (count == 0) {
     ctx.screen.print("%s", kNoEntries);
     ctx.screen.flush();
-    (void)wait_for_key(ctx);
+    (void)wait_for_key(ctx.terminal);
     return 0;
   }
   ctx.screen.print(kAllocating, static_cast<int>(count));
@@ -156,13 +156,13 @@ int read_next_echo(Context& ctx) { return load_record_here(ctx); }
 
 std::string ask_for_tag(Context& ctx) {
   ctx.screen.print("%s", kFindPrompt);
-  return read_line(ctx, kTagLength);
+  return read_line(ctx.screen, kTagLength);
 }
 
 int find_echo(Context& ctx, std::optional<std::string_view> tag) {
   std::string typed;
   if (!tag) {
-    if (!ctx.args.menu_mode) return 1;
+    if (!ctx.switches.menu_mode) return 1;
     typed = ask_for_tag(ctx);
     tag = typed;
   }

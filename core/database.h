@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/fixed_text.h"
+#include "platform/fatal_end.h"
 #include "platform/file_system.h"
 
 namespace vellomar {
@@ -41,8 +42,10 @@ struct Database {
 // Result 0 when open (created empty when it did not exist), 1 when it can neither be opened
 // nor created.
 int open_database(Context& ctx, const std::string& path);
-// Ends the program with exit code 13 when record 0 is not version 3 (unless switched off).
-void check_database_version(Context& ctx);
+inline constexpr int kWrongDatabaseVersionCode = 13;
+// Ends the run with exit code 13 when record 0 is not version 3 (unless switched off); the
+// database is then closed.
+MaybeEnd check_database_version(Context& ctx);
 int build_tag_index(Context& ctx);  // 0 built, 1 failure
 void free_tag_index(Context& ctx);
 // Records in the file (length / 2481).
@@ -59,7 +62,9 @@ int read_next_echo(Context& ctx);
 int rewrite_current(Context& ctx);  // 0, or 1
 int save_work_echo(Context& ctx);   // 0, or 1
 int append_echo(Context& ctx);      // writes the current echo behind the last record; 0 or 1
-int change_database(Context& ctx);  // 0 switched, 13 when the chosen file cannot be opened
+// 0 switched (or nothing chosen), 13 when the chosen file cannot be opened; the end of the
+// run when the new file is not a version 3 database or the picker runs out of memory.
+OrEnd<int> change_database(Context& ctx);
 int match_tagspec(std::string_view pattern, std::string_view text);  // 1 match, 0 not
 
 }  // namespace vellomar

@@ -165,10 +165,12 @@ TEST_F(ChangeDatabase, AMissingFileIsNotCreated) {
   EXPECT_FALSE(tc_.exists("OTHER.DAT"));
 }
 
-TEST(ChangeDatabaseDeathTest, AnOlderVersionEndsTheRunWithCode13) {
+TEST(ChangeDatabaseVersion, AnOlderVersionEndsTheRunWithCode13) {
   TestContext tc("\r\r");
   tc.write("OLD.DAT", database_of({"VERSION_TWO"}, 2));
-  EXPECT_EXIT(change_database(*tc.ctx), ::testing::ExitedWithCode(13), "");
+  const OrEnd<int> changed = change_database(*tc.ctx);
+  ASSERT_TRUE(changed.ended());
+  EXPECT_EQ(changed.ending().code(), 13);
 }
 
 }  // namespace
