@@ -36,7 +36,7 @@ inline testing::TestContext& fresh_context() {
   ctx.cfg.clear();
   ctx.current_echo.clear();
   ctx.work_echo.clear();
-  ctx.args = CommandLine{};
+  ctx.switches = RunSwitches{};
   shared.terminal.output.clear();
   shared.terminal.errors.clear();
   return shared;

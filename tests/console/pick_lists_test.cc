@@ -8,6 +8,7 @@
 
 #include "core/context.h"
 #include "tests/console/virtual_screen.h"
+#include "tests/support/results.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {

@@ -1,8 +1,6 @@
 #pragma once
 // A whole program context for unit tests: a fresh temporary folder as the file system root,
 // a fake clock, a scripted terminal and a recording process runner.
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,7 +10,6 @@
 #include "platform/process_runner.h"
 #include "platform/scripted_terminal.h"
 #include "core/context.h"
-#include "platform/fatal_end.h"
 
 namespace vellomar::testing {
 
@@ -48,12 +45,5 @@ struct TestContext {
   std::string read(const std::string& name) const;
   bool exists(const std::string& name) const;
 };
-
-// The value of a result that must not have ended the run (a failure when it did).
-template <typename T>
-T answered(const OrEnd<T>& result) {
-  EXPECT_FALSE(result.ended()) << "the run ended with code " << (result.ended() ? result.ending().code() : 0);
-  return result.ended() ? T{} : result.value();
-}
 
 }  // namespace vellomar::testing
