@@ -37,14 +37,10 @@ OrEnd<int> change_database(Context& ctx) {
 
   // The new file is opened before the old one is closed, so that a failure leaves the
   // present database open and usable instead of none at all.
-  std::unique_ptr<File> file;
-  if (!ctx.fs.open(path, OpenMode::kReadWrite, file).ok() || file == nullptr) {
+  if (!ctx.db.switch_to(ctx.fs, path).ok()) {
     ctx.screen.print("Error encountered while opening %s", path.c_str());
     return kCannotOpen;
   }
-  ctx.db.close();
-  ctx.db.file = std::move(file);
-  ctx.db.path = path;
   ctx.cfg.database.assign(path);  // for the rest of the run; the configuration file stays
   MaybeEnd checked = check_database_version(ctx);
   if (checked.ended()) return std::move(checked).end();

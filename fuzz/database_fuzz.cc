@@ -54,7 +54,7 @@ void look_up(Context& ctx, std::string_view file, std::uint32_t count) {
 }
 
 void scan_all(Context& ctx, std::string_view file, std::uint32_t count) {
-  fuzzing::require(ctx.db.file->seek(0).ok(), "the database can be rewound");
+  fuzzing::require(ctx.db.seek_record(0), "the database can be rewound");
   for (std::uint32_t i = 0; i < count; ++i) {
     fuzzing::require(read_next_echo(ctx) == 0, "the scan reads every whole record");
     if (i < kRecordsLookedUp) check_record_loaded(ctx, file, i);

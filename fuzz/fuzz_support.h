@@ -32,7 +32,6 @@ inline testing::TestContext& fresh_context() {
   Context& ctx = *shared.ctx;
   ctx.db.close();
   ctx.db.tags.clear();
-  ctx.db.path.clear();
   ctx.cfg.clear();
   ctx.current_echo.clear();
   ctx.work_echo.clear();

@@ -63,7 +63,7 @@ bool is_deleted(const ECHO& e) { return e.ActiveStatus == kStatusDeleted; }
 
 // Positions the database at its first record. The number of records, or -1 on failure.
 std::int64_t rewind_database(Context& ctx) {
-  if (!ctx.db.is_open() || !ctx.db.file->seek(0).ok()) return -1;
+  if (!ctx.db.seek_record(0)) return -1;
   return record_count(ctx);
 }
 

@@ -53,7 +53,7 @@ class DatabaseTest : public ::testing::Test {
     ASSERT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
     ASSERT_EQ(build_tag_index(ctx()), 0);
   }
-  std::int64_t position() { return ctx().db.file->tell(); }
+  std::int64_t position() { return ctx().db.position(); }
   std::string stored() const { return tc_.read("VELLOMAR.DAT"); }
 
   TestContext tc_;
@@ -63,7 +63,7 @@ TEST_F(DatabaseTest, OpenCreatesAMissingFileEmptyAndRemembersThePath) {
   ASSERT_FALSE(tc_.exists("NEW.DAT"));
   EXPECT_EQ(open_database(ctx(), "NEW.DAT"), 0);
   EXPECT_TRUE(ctx().db.is_open());
-  EXPECT_EQ(ctx().db.path, "NEW.DAT");
+  EXPECT_EQ(ctx().db.path(), "NEW.DAT");
   EXPECT_TRUE(tc_.exists("NEW.DAT"));
   EXPECT_EQ(tc_.read("NEW.DAT"), "");
 }
@@ -350,11 +350,26 @@ class FaultyFile final : public File {
   const bool& fail_;
 };
 
+// Hands out the database file wrapped in a FaultyFile that fails while `fail` is set.
+class FaultyFileSystem final : public ForwardingFileSystem {
+ public:
+  FaultyFileSystem(FileSystem& target, const bool& fail) : ForwardingFileSystem(target), fail_(fail) {}
+  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
+    Status s = ForwardingFileSystem::open(path, mode, file);
+    if (s.ok()) file = std::make_unique<FaultyFile>(std::move(file), fail_);
+    return s;
+  }
+
+ private:
+  const bool& fail_;
+};
+
 TEST_F(DatabaseTest, FailedReadsAndWritesReportOne) {
   const std::string bytes = file_of({make_echo("A"), make_echo("B")});
   open_with(bytes);
   bool fail = true;
-  ctx().db.file = std::make_unique<FaultyFile>(std::move(ctx().db.file), fail);
+  FaultyFileSystem faulty(*tc_.fs, fail);
+  ASSERT_TRUE(ctx().db.switch_to(faulty, "VELLOMAR.DAT").ok());
 
   EXPECT_EQ(build_tag_index(ctx()), 1);
   EXPECT_EQ(ctx().db.tags.count(), 0u) << "no half-built index is left";
