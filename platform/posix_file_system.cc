@@ -40,8 +40,9 @@ class PosixFile final : public File {
         continue;
       }
       std::size_t n = 0;
-      if (rest.size() >= block_size_) {
-        // As large as the block or larger: straight into the caller's buffer.
+      if (!sequential_ || rest.size() >= block_size_) {
+        // The first read after a jump elsewhere takes only what is asked (a lookup wants one
+        // record, not a block of its neighbours), as does a read as large as the block.
         const Status s = read_at_position(rest.data(), rest.size(), n);
         if (!s.ok()) return s;
         position_ += static_cast<std::int64_t>(n);
@@ -53,6 +54,7 @@ class PosixFile final : public File {
         block_start_ = position_;
         block_length_ = n;
       }
+      sequential_ = true;
       if (n == 0) break;  // the end of the file
     }
     return Status();
@@ -85,6 +87,7 @@ class PosixFile final : public File {
 
   Status seek(std::int64_t offset) override {
     if (offset < 0) return Status::io_error(path_, EINVAL);
+    if (offset != position_) sequential_ = false;
     position_ = offset;
     return Status();
   }
@@ -158,6 +161,7 @@ class PosixFile final : public File {
   std::int64_t position_ = 0;       // where the next read or write happens
   std::int64_t descriptor_at_ = 0;  // the descriptor's offset, when descriptor_known_
   bool descriptor_known_ = true;
+  bool sequential_ = true;  // no seek elsewhere since the last read
   std::unique_ptr<std::uint8_t[]> block_;  // the read buffer, block_size_ bytes
   std::size_t block_size_ = 0;
   std::int64_t block_start_ = 0;  // file offset of block_[0]

@@ -129,6 +129,26 @@ TEST_F(PosixFileSystemTest, ReadBufferReadsWhatTheFileHolds) {
   }
 }
 
+// A read after a jump takes only the bytes asked for; reading on from there fills a block.
+// Seen from outside: bytes changed by another handle behind the first read are read as they
+// are now, and bytes changed inside a block already read are not.
+TEST_F(PosixFileSystemTest, ReadBufferFillsBlocksOnlyForSequentialReads) {
+  put("SEQ.DAT", std::string(1000, 'a'));
+  std::unique_ptr<File> file;
+  ASSERT_TRUE(files_->open("SEQ.DAT", OpenMode::kRead, file).ok());
+  ASSERT_TRUE(file->set_read_buffer(256).ok());
+  std::uint8_t ten[10];
+  std::size_t got = 0;
+  ASSERT_TRUE(file->seek(500).ok());
+  ASSERT_TRUE(file->read(ten, got).ok());
+  put("SEQ.DAT", std::string(1000, 'b'));  // rewritten in place: same inode, new bytes
+  ASSERT_TRUE(file->read(ten, got).ok());  // on from 510: a block is filled now
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(ten), got), std::string(10, 'b'));
+  put("SEQ.DAT", std::string(1000, 'c'));
+  ASSERT_TRUE(file->read(ten, got).ok());  // still inside that block
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(ten), got), std::string(10, 'b'));
+}
+
 TEST_F(PosixFileSystemTest, OpenModes) {
   std::unique_ptr<File> file;
   EXPECT_TRUE(files_->open("MISSING.DAT", OpenMode::kRead, file).is_not_found());
