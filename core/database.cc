@@ -16,6 +16,7 @@ constexpr const char* kNoEntries = "\nNo entries in selected database";
 constexpr const char* kAllocating = "\nAllocating index space for %d entries in selected database";
 constexpr const char* kNotThisVersion = "This is not a version %d database";
 constexpr const char* kRunConverter = "You need to update files with kestrel\n";
+constexpr const char* kNoReadBuffer = "\a\nFailed to set up read buffer.\n\a";
 constexpr const char* kFindPrompt = "\nEnter areatag to find : ";
 constexpr std::size_t kTagLength = 35;  // an areatag holds at most 35 characters
 
@@ -137,6 +138,8 @@ int build_tag_index(Context& ctx) {
   }
   ctx.screen.print(kAllocating, static_cast<int>(count));
   ctx.screen.flush();
+  // The buffer stays with the file for the run, so every later pass reads in blocks too.
+  if (!ctx.db.file->set_read_buffer(kReadBufferSize).ok()) ctx.screen.print("%s", kNoReadBuffer);
   if (read_tags(ctx, count) != 0) {
     free_tag_index(ctx);  // a half-built index would name records it never read
     return 1;

@@ -359,6 +359,48 @@ class FaultyFile final : public File {
   const bool& fail_;
 };
 
+// Counts what is read through it.
+class CountingFile final : public File {
+ public:
+  explicit CountingFile(std::unique_ptr<File> target) : target_(std::move(target)) {}
+  Status read(std::span<std::uint8_t> buffer, std::size_t& got) override {
+    const Status s = target_->read(buffer, got);
+    ++reads;
+    bytes_read += got;
+    return s;
+  }
+  Status write(std::span<const std::uint8_t> bytes) override { return target_->write(bytes); }
+  Status seek(std::int64_t offset) override { return target_->seek(offset); }
+  std::int64_t tell() const override { return target_->tell(); }
+  Status size(std::int64_t& bytes) const override { return target_->size(bytes); }
+  Status flush(bool sync) override { return target_->flush(sync); }
+  Status set_read_buffer(std::size_t bytes) override { return target_->set_read_buffer(bytes); }
+  std::size_t reads = 0, bytes_read = 0;
+
+ private:
+  std::unique_ptr<File> target_;
+};
+
+// After the index is built a lookup reads the one record it found, and a miss reads nothing.
+TEST_F(DatabaseTest, FindReadsOnlyTheRecordFound) {
+  std::vector<ECHO> echoes;
+  for (int i = 0; i < 40; ++i) echoes.push_back(make_echo(("TAG" + std::to_string(i)).c_str()));
+  open_with(file_of(echoes));
+  auto counting = std::make_unique<CountingFile>(std::move(ctx().db.file));
+  CountingFile& file = *counting;
+  ctx().db.file = std::move(counting);
+
+  ASSERT_EQ(find_echo(ctx(), "tag39"), 0);
+  EXPECT_EQ(ctx().current_echo.areatag.str(), "TAG39");
+  EXPECT_EQ(file.bytes_read, kRec);
+  EXPECT_EQ(file.reads, 1u);
+  ASSERT_EQ(find_echo(ctx(), "TAG7"), 0);
+  EXPECT_EQ(file.bytes_read, 2 * kRec);
+  EXPECT_EQ(position(), 8 * static_cast<std::int64_t>(kRec));
+  EXPECT_EQ(find_echo(ctx(), "NOT_THERE"), 1);
+  EXPECT_EQ(file.bytes_read, 2 * kRec);
+}
+
 TEST_F(DatabaseTest, FailedReadsAndWritesReportOne) {
   const std::string bytes = file_of({make_echo("A"), make_echo("B")});
   open_with(bytes);
