@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "console/prompts.h"
 #include "core/echo_record.h"
@@ -25,6 +26,7 @@ constexpr std::size_t kReadBufferSize = 32000;
 constexpr std::size_t kRecordsPerChunk = kReadBufferSize / kEchoSize;
 static_assert(kRecordsPerChunk > 0, "the read buffer must hold at least one record");
 
+constexpr std::size_t kAreatagOffset = 1;  // behind the version byte
 constexpr std::int64_t kRecordBytes = static_cast<std::int64_t>(kEchoSize);
 
 // Reads until `buffer` is full or the file ends; `got` is the number of bytes read.
@@ -77,9 +79,13 @@ int read_tags(Context& ctx, std::uint32_t count) {
     std::size_t got = 0;
     if (!read_fully(*ctx.db.file, chunk, got) || got != chunk.size()) return 1;
     for (std::size_t r = 0; r < records; ++r, ++done) {
-      if (!read_echo_record(chunk.subspan(r * kEchoSize, kEchoSize), ctx.current_echo)) return 1;
-      tags.index[done] = ctx.current_echo.areatag;
-      tags.keys[done] = ctx.current_echo.areatag.first();
+      const std::span<const std::uint8_t> image = chunk.subspan(r * kEchoSize, kEchoSize);
+      // Only the tag is wanted from each record; the last one is loaded whole, as the pass
+      // leaves it in the current echo.
+      FixedText<36>& tag = tags.index[done];
+      std::memcpy(tag.raw.data(), image.data() + kAreatagOffset, tag.raw.size());
+      tags.keys[done] = tag.first();
+      if (done + 1 == count && !read_echo_record(image, ctx.current_echo)) return 1;
     }
   }
   return 0;
