@@ -177,7 +177,23 @@ void Screen::put_error(std::string_view text) { terminal_.write_error(text); }
 void Screen::write_raw(std::string_view bytes) { terminal_.write(bytes); }
 
 void Screen::track(std::string_view text) {
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\n' && c != '\r' && c != '\b' && c != '\a' && c != '\t') {
+      // A run of plain characters moves the cursor by its length, wrapping at the edge:
+      // long listings are almost nothing else.
+      std::size_t end = i + 1;
+      while (end < text.size() && text[end] != '\n' && text[end] != '\r' && text[end] != '\b' &&
+             text[end] != '\a' && text[end] != '\t') {
+        ++end;
+      }
+      const std::size_t cells = static_cast<std::size_t>(column_ - 1) + (end - i);
+      row_ = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(row_) + cells / kScreenColumns,
+                                                    kScreenRows));
+      column_ = static_cast<int>(cells % kScreenColumns) + 1;
+      i = end - 1;
+      continue;
+    }
     switch (c) {
       case '\n':  // output post-processing returns the carriage as well
         ++row_;

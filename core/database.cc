@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "console/prompts.h"
 #include "core/echo_record.h"
@@ -15,6 +16,7 @@ constexpr const char* kNoEntries = "\nNo entries in selected database";
 constexpr const char* kAllocating = "\nAllocating index space for %d entries in selected database";
 constexpr const char* kNotThisVersion = "This is not a version %d database";
 constexpr const char* kRunConverter = "You need to update files with kestrel\n";
+constexpr const char* kNoReadBuffer = "\a\nFailed to set up read buffer.\n\a";
 constexpr const char* kFindPrompt = "\nEnter areatag to find : ";
 constexpr std::size_t kTagLength = 35;  // an areatag holds at most 35 characters
 
@@ -23,6 +25,7 @@ constexpr std::size_t kReadBufferSize = 32000;
 constexpr std::size_t kRecordsPerChunk = kReadBufferSize / kEchoSize;
 static_assert(kRecordsPerChunk > 0, "the read buffer must hold at least one record");
 
+constexpr std::size_t kAreatagOffset = 1;  // behind the version byte
 constexpr std::int64_t kRecordBytes = static_cast<std::int64_t>(kEchoSize);
 
 // Reads until `buffer` is full or the file ends; `got` is the number of bytes read.
@@ -59,9 +62,13 @@ int read_tags(Context& ctx, std::uint32_t count) {
     std::size_t got = 0;
     if (!ctx.db.read_bytes(chunk, got) || got != chunk.size()) return 1;
     for (std::size_t r = 0; r < records; ++r, ++done) {
-      if (!read_echo_record(chunk.subspan(r * kEchoSize, kEchoSize), ctx.current_echo)) return 1;
-      tags.index[done] = ctx.current_echo.areatag;
-      tags.keys[done] = ctx.current_echo.areatag.first();
+      const std::span<const std::uint8_t> image = chunk.subspan(r * kEchoSize, kEchoSize);
+      // Only the tag is wanted from each record; the last one is loaded whole, as the pass
+      // leaves it in the current echo.
+      FixedText<36>& tag = tags.index[done];
+      std::memcpy(tag.raw.data(), image.data() + kAreatagOffset, tag.raw.size());
+      tags.keys[done] = tag.first();
+      if (done + 1 == count && !read_echo_record(image, ctx.current_echo)) return 1;
     }
   }
   return 0;
@@ -103,6 +110,11 @@ std::uint32_t Database::record_count() const {
 Status Database::size(std::int64_t& bytes) const {
   if (!file_) return Status::invalid("no database is open");
   return file_->size(bytes);
+}
+
+Status Database::set_read_buffer(std::size_t bytes) {
+  if (!file_) return Status::invalid("no database is open");
+  return file_->set_read_buffer(bytes);
 }
 
 bool Database::seek_record(std::uint32_t n) {
@@ -176,6 +188,8 @@ int build_tag_index(Context& ctx) {
   }
   ctx.screen.print(kAllocating, static_cast<int>(count));
   ctx.screen.flush();
+  // The buffer stays with the file for the run, so every later pass reads in blocks too.
+  if (!ctx.db.set_read_buffer(kReadBufferSize).ok()) ctx.screen.print("%s", kNoReadBuffer);
   if (read_tags(ctx, count) != 0) {
     free_tag_index(ctx);  // a half-built index would name records it never read
     return 1;

@@ -65,6 +65,8 @@ class Database {
   // `echo` behind the last whole record (over a partial one), flushed.
   bool append(const ECHO& echo);
   Status size(std::int64_t& bytes) const;
+  // Reads ahead `bytes` at a time for sequential passes; a jump reads only what it asks for.
+  Status set_read_buffer(std::size_t bytes);
 
   TagIndex tags;
 

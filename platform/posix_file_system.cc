@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 #include "platform/file_system.h"
 #include "platform/path.h"
@@ -17,9 +18,11 @@ namespace vellomar {
 
 namespace {
 
+// The descriptor's own offset is moved only when a read or write needs it there, so a
+// program that asks where it stands, or seeks to where it already is, costs no system call.
 class PosixFile final : public File {
  public:
-  PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  PosixFile(int fd, std::string path, bool append) : fd_(fd), path_(std::move(path)), append_(append) {}
   ~PosixFile() override { ::close(fd_); }
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
@@ -27,32 +30,70 @@ class PosixFile final : public File {
   Status read(std::span<std::uint8_t> buffer, std::size_t& got) override {
     got = 0;
     while (got < buffer.size()) {
-      const ssize_t n = ::read(fd_, buffer.data() + got, buffer.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return Status::io_error(path_, errno);
-      if (n == 0) break;
-      got += static_cast<std::size_t>(n);
+      const std::span<std::uint8_t> rest = buffer.subspan(got);
+      if (position_ >= block_start_ && position_ < block_start_ + static_cast<std::int64_t>(block_length_)) {
+        const auto at = static_cast<std::size_t>(position_ - block_start_);
+        const std::size_t n = std::min(rest.size(), block_length_ - at);
+        std::memcpy(rest.data(), block_.get() + at, n);
+        got += n;
+        position_ += static_cast<std::int64_t>(n);
+        continue;
+      }
+      std::size_t n = 0;
+      if (!sequential_ || rest.size() >= block_size_) {
+        // The first read after a jump elsewhere takes only what is asked (a lookup wants one
+        // record, not a block of its neighbours), as does a read as large as the block.
+        const Status s = read_at_position(rest.data(), rest.size(), n);
+        if (!s.ok()) return s;
+        position_ += static_cast<std::int64_t>(n);
+        got += n;
+      } else {
+        block_length_ = 0;
+        const Status s = read_at_position(block_.get(), block_size_, n);
+        if (!s.ok()) return s;
+        block_start_ = position_;
+        block_length_ = n;
+      }
+      sequential_ = true;
+      if (n == 0) break;  // the end of the file
     }
     return Status();
   }
 
   Status write(std::span<const std::uint8_t> bytes) override {
+    block_length_ = 0;  // the block may hold bytes this write replaces
+    if (!append_) {
+      const Status s = move_descriptor_to(position_);
+      if (!s.ok()) return s;
+    }
     std::size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return Status::io_error(path_, errno);
+      if (n < 0) {
+        descriptor_known_ = false;
+        return Status::io_error(path_, errno);
+      }
       done += static_cast<std::size_t>(n);
+    }
+    if (append_) {
+      descriptor_known_ = false;
+    } else {
+      position_ += static_cast<std::int64_t>(done);
+      descriptor_at_ = position_;
     }
     return Status();
   }
 
   Status seek(std::int64_t offset) override {
-    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return Status::io_error(path_, errno);
+    if (offset < 0) return Status::io_error(path_, EINVAL);
+    if (offset != position_) sequential_ = false;
+    position_ = offset;
     return Status();
   }
 
-  std::int64_t tell() const override { return ::lseek(fd_, 0, SEEK_CUR); }
+  // A file opened to append writes at its end, wherever the position was set.
+  std::int64_t tell() const override { return append_ ? ::lseek(fd_, 0, SEEK_CUR) : position_; }
 
   Status size(std::int64_t& bytes) const override {
     struct stat st;
@@ -68,9 +109,63 @@ class PosixFile final : public File {
     return Status();
   }
 
+  Status set_read_buffer(std::size_t bytes) override {
+    block_length_ = 0;
+    if (bytes == 0) {
+      block_.reset();
+      block_size_ = 0;
+      return Status();
+    }
+    std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[bytes]);
+    if (block == nullptr) return Status::io_error(path_, ENOMEM);
+    block_ = std::move(block);
+    block_size_ = bytes;
+    return Status();
+  }
+
  private:
+  Status move_descriptor_to(std::int64_t offset) {
+    if (descriptor_known_ && descriptor_at_ == offset) return Status();
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+      descriptor_known_ = false;
+      return Status::io_error(path_, errno);
+    }
+    descriptor_known_ = true;
+    descriptor_at_ = offset;
+    return Status();
+  }
+
+  // Reads at the position until `size` bytes or the end of the file (`got` 0 at the end).
+  Status read_at_position(std::uint8_t* into, std::size_t size, std::size_t& got) {
+    got = 0;
+    if (append_) descriptor_known_ = false;  // appending moved it to the end
+    Status s = move_descriptor_to(position_);
+    if (!s.ok()) return s;
+    while (got < size) {
+      const ssize_t n = ::read(fd_, into + got, size - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        descriptor_known_ = false;
+        return Status::io_error(path_, errno);
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+      descriptor_at_ += n;
+    }
+    return Status();
+  }
+
   int fd_;
   std::string path_;
+  bool append_;
+  std::int64_t position_ = 0;       // where the next read or write happens
+  std::int64_t descriptor_at_ = 0;  // the descriptor's offset, when descriptor_known_
+  bool descriptor_known_ = true;
+  bool sequential_ = true;  // no seek elsewhere since the last read
+  std::unique_ptr<std::uint8_t[]> block_;  // the read buffer, block_size_ bytes
+  std::size_t block_size_ = 0;
+  std::int64_t block_start_ = 0;  // file offset of block_[0]
+  std::size_t block_length_ = 0;  // bytes of the block that hold file data
 };
 
 bool name_exists(const std::string& host) {
@@ -133,7 +228,7 @@ class PosixFileSystem final : public FileSystem {
       ::close(fd);
       return Status::io_error(path, EISDIR);
     }
-    file = std::make_unique<PosixFile>(fd, path);
+    file = std::make_unique<PosixFile>(fd, path, mode == OpenMode::kAppend);
     return Status();
   }
 

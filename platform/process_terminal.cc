@@ -142,7 +142,9 @@ class ProcessTerminal final : public Terminal {
   }
 
   bool key_waiting() override {
-    flush();
+    // Someone at a terminal sees what came before the question; a pipe or file gets the
+    // same bytes in large writes instead of one per call (listings ask once per record).
+    if (output_is_terminal_) flush();
     for (;;) {
       if (!keys_.empty()) return true;
       if (!pending_.empty()) {

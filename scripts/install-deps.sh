@@ -12,6 +12,13 @@ command -v tmux >/dev/null || need+=(tmux)
 command -v faketime >/dev/null || need+=(faketime)
 command -v clang++ >/dev/null || need+=(clang)
 command -v crashmail >/dev/null || need+=(crashmail)  # the tosser our packets and netmail are checked against
+# The benchmarks (bench/run.sh, VELLOMAR_BENCH) need more; only asked for with --bench.
+if [ "${1:-}" = "--bench" ]; then
+  [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+  command -v hyperfine >/dev/null || need+=(hyperfine)
+  [ -x /usr/bin/time ] || need+=(time)
+  command -v strace >/dev/null || need+=(strace)
+fi
 ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-"$(uname -m)".a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
 
 if [ ${#need[@]} -gt 0 ]; then

@@ -85,6 +85,70 @@ TEST_F(PosixFileSystemTest, AbsolutePathsAndDrivePrefixes) {
   EXPECT_EQ(files_->host_path(""), dir_.path());
 }
 
+// Reads, seeks and writes mixed as the database does, with and without a read buffer, and
+// with blocks smaller and larger than the reads: every read sees what is in the file,
+// including what this handle just wrote inside a block it had already read.
+TEST_F(PosixFileSystemTest, ReadBufferReadsWhatTheFileHolds) {
+  std::string content;
+  for (int i = 0; i < 1000; ++i) content += static_cast<char>('A' + i % 26);
+  for (const std::size_t block : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{4096}}) {
+    SCOPED_TRACE(block);
+    put("BUF.DAT", content);
+    std::string expected = content;
+    std::unique_ptr<File> file;
+    ASSERT_TRUE(files_->open("BUF.DAT", OpenMode::kReadWrite, file).ok());
+    ASSERT_TRUE(file->set_read_buffer(block).ok());
+    const auto read_text = [&](std::size_t n) {
+      std::string out(n, '\0');
+      std::size_t got = 0;
+      EXPECT_TRUE(file->read({reinterpret_cast<std::uint8_t*>(out.data()), n}, got).ok());
+      out.resize(got);
+      return out;
+    };
+    EXPECT_EQ(read_text(10), expected.substr(0, 10));
+    EXPECT_EQ(file->tell(), 10);
+    EXPECT_EQ(read_text(100), expected.substr(10, 100));
+    ASSERT_TRUE(file->seek(5).ok());  // back into what was read
+    EXPECT_EQ(read_text(3), expected.substr(5, 3));
+    ASSERT_TRUE(file->write(bytes("xyz")).ok());  // behind the record just read, as rewrites are
+    expected.replace(8, 3, "xyz");
+    EXPECT_EQ(file->tell(), 11);
+    ASSERT_TRUE(file->seek(0).ok());
+    EXPECT_EQ(read_text(20), expected.substr(0, 20));
+    ASSERT_TRUE(file->seek(990).ok());
+    EXPECT_EQ(read_text(50), expected.substr(990));  // short at the end
+    EXPECT_EQ(read_text(50), "");
+    EXPECT_EQ(file->tell(), 1000);
+    ASSERT_TRUE(file->write(bytes("END")).ok());  // appended at the position
+    expected += "END";
+    ASSERT_TRUE(file->seek(2000).ok());  // beyond the end: nothing to read
+    EXPECT_EQ(read_text(5), "");
+    EXPECT_FALSE(file->seek(-1).ok());
+    file.reset();
+    EXPECT_EQ(get("BUF.DAT"), expected);
+  }
+}
+
+// A read after a jump takes only the bytes asked for; reading on from there fills a block.
+// Seen from outside: bytes changed by another handle behind the first read are read as they
+// are now, and bytes changed inside a block already read are not.
+TEST_F(PosixFileSystemTest, ReadBufferFillsBlocksOnlyForSequentialReads) {
+  put("SEQ.DAT", std::string(1000, 'a'));
+  std::unique_ptr<File> file;
+  ASSERT_TRUE(files_->open("SEQ.DAT", OpenMode::kRead, file).ok());
+  ASSERT_TRUE(file->set_read_buffer(256).ok());
+  std::uint8_t ten[10];
+  std::size_t got = 0;
+  ASSERT_TRUE(file->seek(500).ok());
+  ASSERT_TRUE(file->read(ten, got).ok());
+  put("SEQ.DAT", std::string(1000, 'b'));  // rewritten in place: same inode, new bytes
+  ASSERT_TRUE(file->read(ten, got).ok());  // on from 510: a block is filled now
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(ten), got), std::string(10, 'b'));
+  put("SEQ.DAT", std::string(1000, 'c'));
+  ASSERT_TRUE(file->read(ten, got).ok());  // still inside that block
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(ten), got), std::string(10, 'b'));
+}
+
 TEST_F(PosixFileSystemTest, OpenModes) {
   std::unique_ptr<File> file;
   EXPECT_TRUE(files_->open("MISSING.DAT", OpenMode::kRead, file).is_not_found());

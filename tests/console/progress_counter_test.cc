@@ -1,0 +1,86 @@
+#include "console/progress_counter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/scripted_terminal.h"
+
+namespace vellomar {
+namespace {
+
+// What one terminal line shows after `bytes`: characters overwrite, a backspace steps left.
+std::string rendered_line(const std::string& bytes) {
+  std::string line;
+  std::size_t column = 0;
+  for (char c : bytes) {
+    if (c == '\b') {
+      if (column > 0) --column;
+      continue;
+    }
+    if (column < line.size()) line[column] = c;
+    else line.push_back(c);
+    ++column;
+  }
+  return line;
+}
+
+std::string without_trailing_blanks(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// A pass of `total` records taking `per_record` each, with "Working" on the line before it.
+struct Pass {
+  Pass(bool is_terminal, std::uint32_t total, std::chrono::microseconds per_record)
+      : terminal({}, is_terminal) {
+    terminal.write("Working");
+    ProgressCounter counter(terminal, clock, total);
+    for (std::uint32_t done = 1; done <= total; ++done) {
+      clock.advance(std::chrono::duration_cast<std::chrono::milliseconds>(per_record * done) -
+                    std::chrono::duration_cast<std::chrono::milliseconds>(per_record * (done - 1)));
+      counter.update(done);
+      if (done == total / 2) halfway = rendered_line(terminal.output);
+    }
+  }
+  ScriptedTerminal terminal;
+  FakeClock clock{0, 0};
+  std::string halfway;
+};
+
+TEST(ProgressCounter, ShownOnATerminalAndRubbedOutAtTheEnd) {
+  const Pass pass(true, 65535, std::chrono::microseconds(100));  // about 6.5 seconds
+  EXPECT_EQ(pass.halfway.substr(0, 7), "Working");
+  EXPECT_NE(pass.halfway.find(" of 65535"), std::string::npos) << pass.halfway;
+  EXPECT_EQ(without_trailing_blanks(rendered_line(pass.terminal.output)), "Working");
+  // At most four redraws a second: 6.5 seconds give no more than 27 counters.
+  std::size_t draws = 0;
+  for (std::size_t at = pass.terminal.output.find(" of "); at != std::string::npos;
+       at = pass.terminal.output.find(" of ", at + 1)) {
+    ++draws;
+  }
+  EXPECT_GE(draws, 20u);
+  EXPECT_LE(draws, 27u);
+}
+
+TEST(ProgressCounter, NothingWhereNoCounterHelps) {
+  struct Case {
+    const char* what;
+    bool is_terminal;
+    std::uint32_t total;
+    std::chrono::microseconds per_record;
+  };
+  const Case cases[] = {
+      {"a pipe", false, 65535, std::chrono::microseconds(100)},
+      {"few records", true, kProgressMinimumRecords - 1, std::chrono::microseconds(2000)},
+      {"a pass shorter than one interval", true, 65535, std::chrono::microseconds(3)},
+  };
+  for (const Case& c : cases) {
+    const Pass pass(c.is_terminal, c.total, c.per_record);
+    EXPECT_EQ(pass.terminal.output, "Working") << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace vellomar
