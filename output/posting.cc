@@ -1,0 +1,103 @@
+#include "output/posting.h"
+
+#include "core/context.h"
+#include "core/database.h"
+#include "output/packet_writer.h"
+#include "platform/format.h"
+#include "platform/path.h"
+#include "publish/entry_formats.h"
+
+namespace vellomar {
+namespace {
+
+// CR LF read as LF, as a text-mode read gives it.
+std::string text_mode(const std::string& raw) {
+  std::string text;
+  text.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+    text += raw[i];
+  }
+  return text;
+}
+
+void log_line(PostTools& tools, const std::string& text) { tools.activity.write_line(tools.clock, text); }
+
+int finish(PostTools& tools, std::unique_ptr<TextFileStream> packet) {
+  return end_pkt_msg(std::move(packet), tools.cfg).ok() ? 0 : 1;
+}
+
+}  // namespace
+
+int post_rules(PostTools& tools, const ECHO& echo, std::string_view typed_tag) {
+  const std::string tag = echo.areatag.str();
+  const std::string path = tools.cfg.rulepath.str() + echo.RuleFile.str();
+  // A RuleFile from a submission is a plain name; anything else never leaves rulepath.
+  if (!is_plain_file_name(echo.RuleFile.view()) || !tools.fs.exists(path)) {
+    tools.screen.print("\nError: %s missing", path.c_str());
+    log_line(tools, format_text("Error: %s missing", path.c_str()));
+    return 1;
+  }
+  auto packet = start_pkt_msg(tools.fs, tools.clock, tools.cfg, tools.netmail.header, "All",
+                              tools.cfg.ListKeeper.name.view(), tag + " rules", tag);
+  if (!packet) return 1;
+  packet->print("Rules for area %s ...\n", tag.c_str());
+  std::string text;
+  const bool opened = tools.fs.read_file(path, text).ok();
+  if (opened) {
+    const std::string typed(typed_tag);
+    tools.screen.print("\n  Posting rules for echo %s", typed.c_str());
+    log_line(tools, format_text("Posting rules for echo %s", typed.c_str()));
+    packet->write(text_mode(text));  // rule texts are copied as they are, not defused
+  }
+  const int ended = finish(tools, std::move(packet));
+  if (!opened) return 3;
+  return ended;
+}
+
+int post_query(PostTools& tools, const ECHO& echo, const std::function<void(TextStream&)>& entry) {
+  const std::string tag = echo.areatag.str();
+  tools.screen.print("\n  Creating echolist query for AREA: %s", tag.c_str());
+  log_line(tools, format_text("Creating echolist query for AREA: %s", tag.c_str()));
+  auto packet = start_pkt_msg(tools.fs, tools.clock, tools.cfg, tools.netmail.header,
+                              echo.Mod[0].name.str() + " or Current Moderator", tools.cfg.ListKeeper.name.view(),
+                              tag + " echolist entry", tag);
+  if (!packet) return 1;
+  load_hdrftr(tools.fs, tools.netmail, "QUERY");
+  packet->write(tools.netmail.frame_header);
+  entry(*packet);
+  packet->write("\n");
+  packet->write(tools.netmail.frame_footer);
+  return finish(tools, std::move(packet));
+}
+
+int post_file(PostTools& tools, std::string_view file, std::string_view area) {
+  const std::string f(file), a(area);
+  tools.screen.print("\n  Posting file %s in AREA: %s", f.c_str(), a.c_str());
+  log_line(tools, format_text("Posting file %s in AREA: %s", f.c_str(), a.c_str()));
+  auto packet = start_pkt_msg(tools.fs, tools.clock, tools.cfg, tools.netmail.header, "All",
+                              tools.cfg.ListKeeper.name.view(), file, area);
+  if (!packet) return 1;
+  (void)append_text(tools.fs, file, *packet);
+  return finish(tools, std::move(packet));
+}
+
+int post_command(Context& ctx, NetmailState& netmail, std::string_view kind, std::string_view name,
+                 std::optional<std::string_view> area) {
+  PostTools tools{ctx.fs, ctx.clock, ctx.cfg, ctx.screen, ctx.logs.activity, netmail};
+  const std::optional<std::string_view> tag = name.empty() ? std::nullopt : std::optional(name);
+  if (equal_ignoring_case(kind, "RULES")) {
+    if (find_echo(ctx, tag) == 0) return post_rules(tools, ctx.current_echo, name);
+  } else if (equal_ignoring_case(kind, "QUERY")) {
+    if (find_echo(ctx, tag) == 0) {
+      return post_query(tools, ctx.current_echo, [&ctx](TextStream& out) { (void)long_entry(ctx, out); });
+    }
+  } else if (equal_ignoring_case(kind, "FILE")) {
+    if (!name.empty() && ctx.fs.exists(std::string(name)) && !ctx.fs.is_directory(std::string(name))) {
+      return post_file(tools, name, area ? *area : ctx.cfg.ann_areatag.view());
+    }
+  }
+  return 0;
+}
+
+}  // namespace vellomar

@@ -1,0 +1,48 @@
+#pragma once
+// POST: an echo's rules or its listing for checking, or any text file, posted as echomail
+// into the packet in the secure inbound folder.
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "console/screen.h"
+#include "core/config_record.h"
+#include "core/echo_record.h"
+#include "core/logs.h"
+#include "core/text_stream.h"
+#include "output/netmail_writer.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+
+namespace vellomar {
+
+struct Context;
+
+// What a posting needs from the run.
+struct PostTools {
+  FileSystem& fs;
+  Clock& clock;
+  const CFG& cfg;
+  Screen& screen;
+  LogFile& activity;
+  NetmailState& netmail;
+};
+
+// The echo's rule file (rulepath and RuleFile) into the echo itself. `typed_tag` is the tag
+// as the keeper typed it, for the console and log lines. 0 posted; 1 the rule file is missing
+// or the message could not be written; 3 the rule file could not be opened (the message is
+// ended without it).
+int post_rules(PostTools& tools, const ECHO& echo, std::string_view typed_tag);
+// The echo's listing, framed by QUERY.HDR and QUERY.FTR, into the echo for its moderator to
+// check; `entry` writes the listing. 0, or 1 when the message could not be written.
+int post_query(PostTools& tools, const ECHO& echo, const std::function<void(TextStream&)>& entry);
+// A text file into `area`; lines beginning with "---" are defused. 0, or 1.
+int post_file(PostTools& tools, std::string_view file, std::string_view area);
+
+// The POST command: `kind` RULES or QUERY with an area tag in `name`, or FILE with a file
+// name in `name` and the area in `area` (the configured ann_areatag when the command line
+// gave none). An echo not found or a file that does not exist posts nothing.
+int post_command(Context& ctx, NetmailState& netmail, std::string_view kind, std::string_view name,
+                 std::optional<std::string_view> area);
+
+}  // namespace vellomar
