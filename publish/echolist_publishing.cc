@@ -170,21 +170,21 @@ void index_row(TextStream& out, const ECHO& e, bool a_to_z, const std::string& e
   out.write("</td></tr>");
 }
 
-void write_head(TextStream& out, const FrameTexts& frames) {
-  if (!frames.header.empty()) {
-    out.write(frames.header);
+void write_head(TextStream& out, const NetmailState& frames) {
+  if (!frames.frame_header.empty()) {
+    out.write(frames.frame_header);
   } else {
     out.write(kDefaultHead1);
     out.write(kDefaultHead2);
   }
 }
 
-void write_foot(TextStream& out, const FrameTexts& frames) {
+void write_foot(TextStream& out, const NetmailState& frames) {
   out.write("\n");
-  out.write(frames.footer.empty() ? std::string_view(kDefaultFoot) : std::string_view(frames.footer));
+  out.write(frames.frame_footer.empty() ? std::string_view(kDefaultFoot) : std::string_view(frames.frame_footer));
 }
 
-int special_by_tags(Context& ctx, FrameTexts& frames, char lead, std::string_view rest, ListLayout layout,
+int special_by_tags(Context& ctx, NetmailState& frames, char lead, std::string_view rest, ListLayout layout,
                     const FormatBuffer& format) {
   AreaTagTable tags;
   const int got = lead == '#' ? collect_node_tags(ctx, rest, tags) : collect_areafile_tags(ctx, rest, tags);
@@ -207,7 +207,7 @@ int special_by_tags(Context& ctx, FrameTexts& frames, char lead, std::string_vie
   if (read != 0) return 1;
   ctx.screen.put("\nFinished with special echolist ...\n");
   list.out().write("\n");
-  list.out().write(frames.footer);  // whatever an earlier list of the run left loaded
+  list.out().write(frames.frame_footer);  // whatever an earlier list of the run left loaded
   return commit_all(ctx, {&list});
 }
 
@@ -255,16 +255,16 @@ int publish_uplink(Context& ctx) {
   return 0;
 }
 
-int publish_echolist(Context& ctx, FrameTexts& frames) {
+int publish_echolist(Context& ctx, NetmailState& frames) {
   const date now = today(ctx);
   const std::string name = ctx.cfg.listfile.str();
   ListFile list(ctx.fs, name);
   if (!create_all(ctx, {&list})) return kListNotCreated;
   log_activity(ctx, "Publishing echolist %s", name.c_str());
   ctx.screen.print("\nProducing echolist %s ...\n", name.c_str());
-  load_frame_texts(ctx.fs, "LONG", frames);
+  load_hdrftr(ctx.fs, frames, "LONG");
   TextStream& out = list.out();
-  out.write(frames.header);
+  out.write(frames.frame_header);
   const unsigned purge = ctx.cfg.PurgePeriod, warn = ctx.cfg.WarnPeriod;
   const int read = each_record(ctx, [&](const ECHO& e) {
     if (is_deleted(e)) return;
@@ -282,7 +282,7 @@ int publish_echolist(Context& ctx, FrameTexts& frames) {
   if (read != 0) return 1;
   ctx.screen.print("\nFinished with echolist %s ...\n", name.c_str());
   out.write("\n");
-  out.write(frames.footer);
+  out.write(frames.frame_footer);
   const int written = commit_all(ctx, {&list});
   if (written != 0) return written;
 
@@ -296,8 +296,8 @@ int publish_echolist(Context& ctx, FrameTexts& frames) {
   return 0;
 }
 
-int publish_like(Context& ctx, FrameTexts& frames, const std::string& format_name) {
-  if (format_name.find('.') == std::string::npos) load_frame_texts(ctx.fs, format_name, frames);
+int publish_like(Context& ctx, NetmailState& frames, const std::string& format_name) {
+  if (format_name.find('.') == std::string::npos) load_hdrftr(ctx.fs, frames, format_name);
   FormatBuffer format;
   if (load_format(ctx, format, format_name) != 0) return 1;
   ListFile list(ctx.fs, kLikeFile);
@@ -306,25 +306,25 @@ int publish_like(Context& ctx, FrameTexts& frames, const std::string& format_nam
   log_activity(ctx, "Publishing formatted echolist %s", kLikeFile);
   ctx.screen.print("\nProducing formatted echolist %s ...\n", kLikeFile);
   TextStream& out = list.out();
-  out.write(frames.header);
+  out.write(frames.frame_header);
   const int read = each_record(ctx, [&](const ECHO& e) {
     if (!is_deleted(e)) (void)like_entry(ctx, format, out);
   });
   if (read != 0) return 1;
   ctx.screen.print("\nFinished with formatted echolist %s ...\n", kLikeFile);
   out.write("\n");
-  out.write(frames.footer);
+  out.write(frames.frame_footer);
   return commit_all(ctx, {&list});
 }
 
-int publish_html(Context& ctx, FrameTexts& frames, bool a_to_z) {
+int publish_html(Context& ctx, NetmailState& frames, bool a_to_z) {
   const std::string extension = (ctx.cfg.otherbit & 0x02) != 0 ? "html" : "htm";
   ListFile main_file(ctx.fs, kHtmlFile);
   if (!create_all(ctx, {&main_file})) return kListNotCreated;
   log_activity(ctx, "Publishing HTML echolist %s", kHtmlFile);
   ctx.screen.print("\nProducing HTML echolist %s ...\n", kHtmlFile);
   TextStream& out = main_file.out();
-  load_frame_texts(ctx.fs, "HTML", frames);
+  load_hdrftr(ctx.fs, frames, "HTML");
   write_head(out, frames);
   out.write(kTopAnchor);
   out.write("\n<TABLE WIDTH=85%>");
@@ -354,7 +354,7 @@ int publish_html(Context& ctx, FrameTexts& frames, bool a_to_z) {
       pages.push_back(std::make_unique<ListFile>(ctx.fs, page_name));
       ListFile& page = *pages.back();
       if (!create_all(ctx, {&page})) return kListNotCreated;
-      load_frame_texts(ctx.fs, "ATOZ", frames);
+      load_hdrftr(ctx.fs, frames, "ATOZ");
       write_head(page.out(), frames);
       page.out().write(kPageTopAnchor);
       if (each_record(ctx, [&](const ECHO& e) {
@@ -369,7 +369,7 @@ int publish_html(Context& ctx, FrameTexts& frames, bool a_to_z) {
       write_foot(page.out(), frames);
     }
   }
-  load_frame_texts(ctx.fs, "HTML", frames);
+  load_hdrftr(ctx.fs, frames, "HTML");
   write_foot(out, frames);
   int result = commit_all(ctx, {&main_file});
   for (auto& page : pages) {
@@ -379,7 +379,7 @@ int publish_html(Context& ctx, FrameTexts& frames, bool a_to_z) {
   return result;
 }
 
-int publish_special(Context& ctx, FrameTexts& frames, std::string_view criterion, ListLayout layout,
+int publish_special(Context& ctx, NetmailState& frames, std::string_view criterion, ListLayout layout,
                     const std::string& format_name, const GroupListFiles* group) {
   FormatBuffer format;
   if (layout == ListLayout::kLike && load_format(ctx, format, format_name) != 0) return 1;
@@ -410,16 +410,16 @@ int publish_special(Context& ctx, FrameTexts& frames, std::string_view criterion
     const date now = today(ctx);
     log_activity(ctx, "Publishing list of outdated entries");
     ctx.screen.put("Publishing list of outdated entries");
-    load_frame_texts(ctx.fs, "OUTDATED", frames);
-    out.write(frames.header);
+    load_hdrftr(ctx.fs, frames, "OUTDATED");
+    out.write(frames.frame_header);
     read = each_record(ctx, [&](const ECHO& e) {
       if (!is_deleted(e) && list_age(now, e.update) > ctx.cfg.PurgePeriod) write_selected(ctx, out, layout, format);
     });
   } else {
     log_activity(ctx, "Publishing special echolist %s", name.c_str());
     ctx.screen.print("\nPublishing special echolist %s ...\n", name.c_str());
-    load_frame_texts(ctx.fs, abbreviation, frames);
-    out.write(frames.header);
+    load_hdrftr(ctx.fs, frames, abbreviation);
+    out.write(frames.frame_header);
     out.write("\n");
     read = each_record(ctx, [&](const ECHO& e) {
       if (!is_deleted(e) && equal_ignoring_case(e.group.view(), abbreviation)) write_selected(ctx, out, layout, format);
@@ -428,11 +428,11 @@ int publish_special(Context& ctx, FrameTexts& frames, std::string_view criterion
   if (read != 0) return 1;
   ctx.screen.put("\nFinished with special echolist ...\n");
   out.write("\n");
-  out.write(frames.footer);
+  out.write(frames.frame_footer);
   return commit_all(ctx, {&list});
 }
 
-int publish_command(Context& ctx, FrameTexts& frames, const std::vector<std::string>& words,
+int publish_command(Context& ctx, NetmailState& frames, const std::vector<std::string>& words,
                     const GroupListFiles* group) {
   if (words.empty() || words[0].empty()) return 0;
   const std::string& word = words[0];
