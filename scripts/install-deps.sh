@@ -11,6 +11,7 @@ command -v make >/dev/null || need+=(make)
 command -v tmux >/dev/null || need+=(tmux)
 command -v faketime >/dev/null || need+=(faketime)
 command -v clang++ >/dev/null || need+=(clang)
+command -v chromium >/dev/null || need+=(chromium)  # the HTML lists are checked in a real browser
 ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-"$(uname -m)".a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
 
 if [ ${#need[@]} -gt 0 ]; then
