@@ -6,23 +6,14 @@
 namespace vellomar {
 
 bool open_other_database(Context& ctx, const std::string& path) {
-  ctx.db.close();
-  ctx.db.path = path;
-  std::unique_ptr<File> file;
   // Never created here: a mistyped name must not leave an empty database behind.
-  if (!ctx.fs.is_directory(path) && ctx.fs.open(path, OpenMode::kReadWrite, file).ok()) {
-    ctx.db.file = std::move(file);
-    return true;
-  }
-  return false;
+  return !ctx.fs.is_directory(path) && ctx.db.switch_to(ctx.fs, path).ok();
 }
-
-File* database_file(Context& ctx) { return ctx.db.is_open() ? ctx.db.file.get() : nullptr; }
 
 Status replace_database(Context& ctx, const std::string& work, const std::string& backup) {
   ctx.db.close();
   FileSystem& fs = ctx.fs;
-  const std::string& path = ctx.db.path;
+  const std::string path = ctx.db.path();
   if (fs.exists(backup)) {
     // Left by a run that stopped half-way; the real name held a complete file all along.
     Status s = fs.remove(backup);
@@ -43,6 +34,9 @@ Status replace_database(Context& ctx, const std::string& work, const std::string
   return Status();
 }
 
-bool reopen_database(Context& ctx) { return open_database(ctx, ctx.db.path) == 0; }
+bool reopen_database(Context& ctx) {
+  const std::string path = ctx.db.path();
+  return open_database(ctx, path) == 0;
+}
 
 }  // namespace vellomar

@@ -18,13 +18,10 @@ inline constexpr const char* kPackWorkFile = "echolist.upd";
 inline constexpr const char* kSortWorkFile = "echolist.srt";
 inline constexpr const char* kDatabaseBackup = "echolist.bak";
 
-// Closes the open database and opens `path` (an existing file, for reading and writing) in its
-// place; the path is the database for the rest of the run. False when it cannot be opened
-// (the database then stays closed).
+// Opens `path` (an existing file, for reading and writing) in place of the open database; the
+// path is the database for the rest of the run. False when it cannot be opened: the database
+// that was open then stays open, so the run can go on with it.
 bool open_other_database(Context& ctx, const std::string& path);
-
-// The open database's file; null when none is open.
-File* database_file(Context& ctx);
 
 // Closes the database and puts the finished, synced `work` file under the database's name:
 // the old file is kept as `backup` (a hard link, or a copy), the work file renamed over the

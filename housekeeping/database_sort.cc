@@ -31,20 +31,9 @@ void exchange_sort(std::vector<SortKey>& table) {
   }
 }
 
-bool read_all(File& file, std::span<std::uint8_t> buffer) {
-  std::size_t done = 0;
-  while (done < buffer.size()) {
-    std::size_t got = 0;
-    if (!file.read(buffer.subspan(done), got).ok() || got == 0) return false;
-    done += got;
-  }
-  return true;
-}
-
-// The record at `position` into the current echo; false when it cannot be read whole.
-bool read_record_at(Context& ctx, File& db, std::int64_t position) {
-  std::array<std::uint8_t, kEchoSize> image;
-  return db.seek(position).ok() && read_all(db, image) && read_echo_record(image, ctx.current_echo);
+// The record at byte `position` into the current echo; false when it cannot be read whole.
+bool read_record_at(Context& ctx, std::int64_t position) {
+  return ctx.db.read(static_cast<std::uint32_t>(position / kRecordBytes), ctx.current_echo);
 }
 
 }  // namespace
@@ -70,15 +59,13 @@ void sort_keys(std::vector<SortKey>& table) {
 int sort_database(Context& ctx, std::string_view other_database) {
   log_activity(ctx, "Sorting echoes in database");
   ctx.screen.print("\nSorting echoes in database");
-  File* db = database_file(ctx);
-  if (db == nullptr || !db->seek(0).ok()) return 1;
+  if (!ctx.db.seek_record(0)) return 1;
   if (!other_database.empty()) {
     const std::string path(other_database);
     if (!open_other_database(ctx, path)) {
       ctx.screen.print("Error encountered while opening %s", path.c_str());
       return 1;
     }
-    db = database_file(ctx);
   }
   free_tag_index(ctx);
 
@@ -88,12 +75,12 @@ int sort_database(Context& ctx, std::string_view other_database) {
     table.reserve(count);
   } catch (const std::bad_alloc&) {
     ctx.screen.print("can't mallocate");
-    (void)wait_for_key(ctx);
+    (void)wait_for_key(ctx.terminal);
     return 1;
   }
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::int64_t position = static_cast<std::int64_t>(i) * kRecordBytes;
-    if (!read_record_at(ctx, *db, position)) return 1;
+    if (!read_record_at(ctx, position)) return 1;
     table.push_back({sort_key(ctx.current_echo.areatag.view()), position});
     ctx.screen.print("%s (%d)\r", table.back().key.c_str(), static_cast<int>(position));
   }
@@ -102,10 +89,10 @@ int sort_database(Context& ctx, std::string_view other_database) {
 
   std::unique_ptr<File> work;
   if (!ctx.fs.open(kSortWorkFile, OpenMode::kCreate, work).ok()) return 1;
-  if (!db->seek(0).ok()) return 1;
+  if (!ctx.db.seek_record(0)) return 1;
   for (std::size_t n = 0; n < table.size(); ++n) {
     const SortKey& element = table[n];
-    if (!read_record_at(ctx, *db, element.position)) {
+    if (!read_record_at(ctx, element.position)) {
       ctx.screen.print("\nCan't read area #%d (%s) (%d)", static_cast<int>(n), element.key.c_str(),
                        static_cast<int>(element.position));
       return 1;
@@ -125,12 +112,12 @@ int sort_database(Context& ctx, std::string_view other_database) {
 
   const Status replaced = replace_database(ctx, kSortWorkFile, kDatabaseBackup);
   if (!reopen_database(ctx)) {
-    ctx.screen.print("Error encountered while opening %s", ctx.db.path.c_str());
+    ctx.screen.print("Error encountered while opening %s", ctx.db.path().c_str());
     return 1;
   }
   if (!replaced.ok()) {
     // Not silent: the old order is still in place and the sorted copy waits under its work name.
-    ctx.screen.print_error("\nThe sorted database could not replace %s: %s\n", ctx.db.path.c_str(),
+    ctx.screen.print_error("\nThe sorted database could not replace %s: %s\n", ctx.db.path().c_str(),
                            replaced.message().c_str());
     (void)build_tag_index(ctx);
     return 1;

@@ -42,15 +42,13 @@ int burn_deleted(Context& ctx, std::string_view other_database) {
   }
   log_activity(ctx, "Burning deleted echoes");
   ctx.screen.print("\nBurning deleted echoes");
-  File* db = database_file(ctx);
-  if (db == nullptr || !db->seek(0).ok()) return 1;
+  if (!ctx.db.seek_record(0)) return 1;
   if (!other_database.empty()) {
     const std::string path(other_database);
     if (!open_other_database(ctx, path)) {
       ctx.screen.print("Error encountered while opening %s", path.c_str());
       return 1;
     }
-    db = database_file(ctx);
   }
 
   const std::uint32_t count = record_count(ctx);
@@ -72,13 +70,13 @@ int burn_deleted(Context& ctx, std::string_view other_database) {
 
   const Status replaced = replace_database(ctx, kPackWorkFile, kDatabaseBackup);
   if (!reopen_database(ctx)) {
-    ctx.screen.print("Error encountered while opening %s", ctx.db.path.c_str());
+    ctx.screen.print("Error encountered while opening %s", ctx.db.path().c_str());
     return 1;
   }
   (void)build_tag_index(ctx);
   if (!replaced.ok()) {
     // Not silent: the database keeps its burned echoes and the packed copy waits under its work name.
-    ctx.screen.print_error("\nThe packed database could not replace %s: %s\n", ctx.db.path.c_str(),
+    ctx.screen.print_error("\nThe packed database could not replace %s: %s\n", ctx.db.path().c_str(),
                            replaced.message().c_str());
     return 1;
   }

@@ -110,7 +110,7 @@ int commit_all(Context& ctx, std::initializer_list<ListFile*> files) {
 // record. 1 when positioning or a read fails.
 template <typename Each>
 int each_record(Context& ctx, Each each) {
-  if (!ctx.db.is_open() || !ctx.db.file->seek(0).ok()) return 1;
+  if (!ctx.db.seek_record(0)) return 1;
   const std::uint32_t count = record_count(ctx);
   for (std::uint32_t i = 0; i < count; ++i) {
     if (read_next_echo(ctx) != 0) return 1;
@@ -302,7 +302,7 @@ int publish_like(Context& ctx, NetmailState& frames, const std::string& format_n
   if (load_format(ctx, format, format_name) != 0) return 1;
   ListFile list(ctx.fs, kLikeFile);
   if (!create_all(ctx, {&list})) return kListNotCreated;
-  if (!ctx.db.is_open() || !ctx.db.file->seek(0).ok()) return 1;
+  if (!ctx.db.seek_record(0)) return 1;
   log_activity(ctx, "Publishing formatted echolist %s", kLikeFile);
   ctx.screen.print("\nProducing formatted echolist %s ...\n", kLikeFile);
   TextStream& out = list.out();

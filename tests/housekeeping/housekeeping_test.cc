@@ -182,7 +182,7 @@ TEST_F(Housekeeping, SortOrdersByCaseAndKeepsEveryByte) {
   // The index is rebuilt for the new order.
   EXPECT_EQ(ctx().db.tags.index[0].str(), "A");
   EXPECT_EQ(find_echo(ctx(), "b"), 0);
-  EXPECT_EQ(ctx().db.file->tell(), 3 * static_cast<std::int64_t>(kEchoSize));
+  EXPECT_EQ(ctx().db.position(), 3 * static_cast<std::int64_t>(kEchoSize));
 }
 
 TEST_F(Housekeeping, TagsEqualInThirtyCharactersSortAsEqual) {
@@ -209,7 +209,7 @@ TEST_F(Housekeeping, SortOfAnotherDatabaseByName) {
   tc.write("OTHER.DAT", file_of({make_echo("y"), make_echo("x")}));
   ASSERT_EQ(sort_database(ctx(), "OTHER.DAT"), 0);
   EXPECT_EQ(tags_of(stored("OTHER.DAT")), (std::vector<std::string>{"x", "y"}));
-  EXPECT_EQ(ctx().db.path, "OTHER.DAT");
+  EXPECT_EQ(ctx().db.path(), "OTHER.DAT");
   EXPECT_EQ(tags_of(stored()), (std::vector<std::string>{"Z"}));
 }
 
