@@ -27,7 +27,7 @@ struct FixedText {
   // A bounded strcpy: bytes behind the new terminator keep what an older file had there.
   void assign(std::string_view text) {
     const std::size_t n = std::min(text.size(), N - 1);
-    std::memmove(raw.data(), text.data(), n);
+    for (std::size_t i = 0; i < n; ++i) raw[i] = text[i];  // no memmove: an empty view may hold no pointer
     raw[n] = '\0';
   }
   // Like assign, but also zeroes every byte behind the terminator.

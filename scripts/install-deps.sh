@@ -12,6 +12,7 @@ command -v tmux >/dev/null || need+=(tmux)
 command -v faketime >/dev/null || need+=(faketime)
 command -v clang++ >/dev/null || need+=(clang)
 command -v crashmail >/dev/null || need+=(crashmail)  # the tosser our packets and netmail are checked against
+command -v chromium >/dev/null || need+=(chromium)  # the HTML lists are checked in a real browser
 # The benchmarks (bench/run.sh, VELLOMAR_BENCH) need more; only asked for with --bench.
 if [ "${1:-}" = "--bench" ]; then
   [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)

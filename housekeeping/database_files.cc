@@ -1,0 +1,42 @@
+#include "housekeeping/database_files.h"
+
+#include "core/context.h"
+#include "core/database.h"
+
+namespace vellomar {
+
+bool open_other_database(Context& ctx, const std::string& path) {
+  // Never created here: a mistyped name must not leave an empty database behind.
+  return !ctx.fs.is_directory(path) && ctx.db.switch_to(ctx.fs, path).ok();
+}
+
+Status replace_database(Context& ctx, const std::string& work, const std::string& backup) {
+  ctx.db.close();
+  FileSystem& fs = ctx.fs;
+  const std::string path = ctx.db.path();
+  if (fs.exists(backup)) {
+    // Left by a run that stopped half-way; the real name held a complete file all along.
+    Status s = fs.remove(backup);
+    if (!s.ok()) return s;
+  }
+  if (fs.exists(path) && !fs.link(path, backup).ok()) {
+    std::string old_bytes;
+    Status s = fs.read_file(path, old_bytes);
+    if (s.ok()) s = fs.write_file(backup, old_bytes);
+    if (!s.ok()) {
+      (void)fs.remove(backup);
+      return s;
+    }
+  }
+  Status s = fs.rename(work, path);
+  if (!s.ok()) return s;
+  (void)fs.remove(backup);  // the new file is in place; a backup left over harms nothing
+  return Status();
+}
+
+bool reopen_database(Context& ctx) {
+  const std::string path = ctx.db.path();
+  return open_database(ctx, path) == 0;
+}
+
+}  // namespace vellomar

@@ -1,0 +1,36 @@
+#pragma once
+// The database file steps that PACK and SORT share: opening another database by name, putting a
+// finished work file in the database's place without a moment in which the real name lacks a
+// complete file, and reopening the database afterwards. Everything the housekeeping commands
+// do to the open database itself goes through here.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/status.h"
+
+namespace vellomar {
+
+struct Context;
+
+inline constexpr const char* kPackWorkFile = "echolist.upd";
+inline constexpr const char* kSortWorkFile = "echolist.srt";
+inline constexpr const char* kDatabaseBackup = "echolist.bak";
+
+// Opens `path` (an existing file, for reading and writing) in place of the open database; the
+// path is the database for the rest of the run. False when it cannot be opened: the database
+// that was open then stays open, so the run can go on with it.
+bool open_other_database(Context& ctx, const std::string& path);
+
+// Closes the database and puts the finished, synced `work` file under the database's name:
+// the old file is kept as `backup` (a hard link, or a copy), the work file renamed over the
+// real name (atomic), and the backup removed. On a failure the real name still holds the old
+// database and the work file stays behind.
+Status replace_database(Context& ctx, const std::string& work, const std::string& backup);
+
+// Opens the database again for reading and writing, or creates it empty when that fails.
+// False when both fail.
+bool reopen_database(Context& ctx);
+
+}  // namespace vellomar

@@ -1,0 +1,129 @@
+#include "housekeeping/database_sort.h"
+
+#include <algorithm>
+#include <array>
+#include <new>
+#include <numeric>
+
+#include "console/prompts.h"
+#include "core/context.h"
+#include "core/database.h"
+#include "core/echo_record.h"
+#include "housekeeping/database_files.h"
+
+namespace vellomar {
+namespace {
+
+constexpr std::int64_t kRecordBytes = static_cast<std::int64_t>(kEchoSize);
+
+// Byte by byte as unsigned characters; a key that is the start of another sorts first.
+bool key_less(const std::string& a, const std::string& b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+  });
+}
+
+void exchange_sort(std::vector<SortKey>& table) {
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    for (std::size_t j = i + 1; j < table.size(); ++j) {
+      if (key_less(table[j].key, table[i].key)) std::swap(table[i], table[j]);
+    }
+  }
+}
+
+// The record at byte `position` into the current echo; false when it cannot be read whole.
+bool read_record_at(Context& ctx, std::int64_t position) {
+  return ctx.db.read(static_cast<std::uint32_t>(position / kRecordBytes), ctx.current_echo);
+}
+
+}  // namespace
+
+std::string sort_key(std::string_view areatag) {
+  return std::string(areatag.substr(0, std::min(areatag.size(), kSortKeyLength)));
+}
+
+void sort_keys(std::vector<SortKey>& table) {
+  std::vector<SortKey> sorted = table;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const SortKey& a, const SortKey& b) { return key_less(a.key, b.key); });
+  const bool has_equal_keys = std::adjacent_find(sorted.begin(), sorted.end(), [](const SortKey& a, const SortKey& b) {
+                                return a.key == b.key;
+                              }) != sorted.end();
+  if (has_equal_keys) {
+    exchange_sort(table);
+  } else {
+    table = std::move(sorted);
+  }
+}
+
+int sort_database(Context& ctx, std::string_view other_database) {
+  log_activity(ctx, "Sorting echoes in database");
+  ctx.screen.print("\nSorting echoes in database");
+  if (!ctx.db.seek_record(0)) return 1;
+  if (!other_database.empty()) {
+    const std::string path(other_database);
+    if (!open_other_database(ctx, path)) {
+      ctx.screen.print("Error encountered while opening %s", path.c_str());
+      return 1;
+    }
+  }
+  free_tag_index(ctx);
+
+  const std::uint32_t count = record_count(ctx);
+  std::vector<SortKey> table;
+  try {
+    table.reserve(count);
+  } catch (const std::bad_alloc&) {
+    ctx.screen.print("can't mallocate");
+    (void)wait_for_key(ctx.terminal);
+    return 1;
+  }
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::int64_t position = static_cast<std::int64_t>(i) * kRecordBytes;
+    if (!read_record_at(ctx, position)) return 1;
+    table.push_back({sort_key(ctx.current_echo.areatag.view()), position});
+    ctx.screen.print("%s (%d)\r", table.back().key.c_str(), static_cast<int>(position));
+  }
+
+  sort_keys(table);
+
+  std::unique_ptr<File> work;
+  if (!ctx.fs.open(kSortWorkFile, OpenMode::kCreate, work).ok()) return 1;
+  if (!ctx.db.seek_record(0)) return 1;
+  for (std::size_t n = 0; n < table.size(); ++n) {
+    const SortKey& element = table[n];
+    if (!read_record_at(ctx, element.position)) {
+      ctx.screen.print("\nCan't read area #%d (%s) (%d)", static_cast<int>(n), element.key.c_str(),
+                       static_cast<int>(element.position));
+      return 1;
+    }
+    if (!work->write(write_echo_record(ctx.current_echo)).ok()) {
+      ctx.screen.print("\nCan't write area #%d", static_cast<int>(n));
+      return 1;
+    }
+    ctx.screen.print("%s (%d)\r", ctx.current_echo.areatag.str().c_str(), static_cast<int>(element.position));
+  }
+  // The sorted file must be whole on disk before it may take the database's name.
+  if (!work->flush(true).ok()) {
+    ctx.screen.print("\nCan't write area #%d", static_cast<int>(table.size()));
+    return 1;
+  }
+  work.reset();
+
+  const Status replaced = replace_database(ctx, kSortWorkFile, kDatabaseBackup);
+  if (!reopen_database(ctx)) {
+    ctx.screen.print("Error encountered while opening %s", ctx.db.path().c_str());
+    return 1;
+  }
+  if (!replaced.ok()) {
+    // Not silent: the old order is still in place and the sorted copy waits under its work name.
+    ctx.screen.print_error("\nThe sorted database could not replace %s: %s\n", ctx.db.path().c_str(),
+                           replaced.message().c_str());
+    (void)build_tag_index(ctx);
+    return 1;
+  }
+  (void)build_tag_index(ctx);
+  return 0;
+}
+
+}  // namespace vellomar

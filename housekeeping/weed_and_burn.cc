@@ -1,0 +1,86 @@
+#include "housekeeping/weed_and_burn.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/context.h"
+#include "core/database.h"
+#include "core/echo_record.h"
+#include "core/history.h"
+#include "housekeeping/database_files.h"
+#include "platform/path.h"
+
+namespace vellomar {
+
+int weed_outdated(Context& ctx) {
+  log_activity(ctx, "Weeding out old echoes");
+  ctx.screen.print("\nWeeding out old echoes");
+  const date now = today(ctx);
+  const std::uint32_t count = record_count(ctx);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (read_echo(ctx, i) != 0) return 1;
+    ECHO& e = ctx.current_echo;
+    if (e.ActiveStatus == kStatusDeleted) continue;
+    e.update.da_year = static_cast<std::int16_t>(normalize_year(e.update.da_year));
+    const auto age = static_cast<std::uint16_t>(age_in_days(now, e.update));
+    if (age <= ctx.cfg.PurgePeriod) continue;  // not written: the normalized year stays unwritten too
+    e.ActiveStatus = kStatusDeleted;
+    e.deletion = now;
+    if (rewrite_current(ctx) != 0) return 1;
+    log_activity(ctx, "Weeded echo %s", e.areatag.str().c_str());
+    (void)write_history(ctx, "deleted", "Vellomar");
+  }
+  return 0;
+}
+
+int burn_deleted(Context& ctx, std::string_view other_database) {
+  std::unique_ptr<File> work;
+  if (!ctx.fs.open(kPackWorkFile, OpenMode::kCreate, work).ok()) {
+    ctx.screen.print_error("\nCan't create %s\n", kPackWorkFile);
+    return 1;
+  }
+  log_activity(ctx, "Burning deleted echoes");
+  ctx.screen.print("\nBurning deleted echoes");
+  if (!ctx.db.seek_record(0)) return 1;
+  if (!other_database.empty()) {
+    const std::string path(other_database);
+    if (!open_other_database(ctx, path)) {
+      ctx.screen.print("Error encountered while opening %s", path.c_str());
+      return 1;
+    }
+  }
+
+  const std::uint32_t count = record_count(ctx);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (read_next_echo(ctx) != 0) return 1;
+    const ECHO& e = ctx.current_echo;
+    if (e.ActiveStatus == kStatusDeleted) {
+      log_activity(ctx, "Burned echo %s", e.areatag.str().c_str());
+      (void)write_history(ctx, "burned", "Vellomar");
+      // Only a plain name is ours to delete: an empty one would name the rules folder, and a
+      // name with a path could reach any file.
+      if (is_plain_file_name(e.RuleFile.view())) (void)ctx.fs.remove(ctx.cfg.rulepath.str() + e.RuleFile.str());
+      continue;
+    }
+    if (!work->write(write_echo_record(e)).ok()) return 1;
+  }
+  if (!work->flush(true).ok()) return 1;
+  work.reset();
+
+  const Status replaced = replace_database(ctx, kPackWorkFile, kDatabaseBackup);
+  if (!reopen_database(ctx)) {
+    ctx.screen.print("Error encountered while opening %s", ctx.db.path().c_str());
+    return 1;
+  }
+  (void)build_tag_index(ctx);
+  if (!replaced.ok()) {
+    // Not silent: the database keeps its burned echoes and the packed copy waits under its work name.
+    ctx.screen.print_error("\nThe packed database could not replace %s: %s\n", ctx.db.path().c_str(),
+                           replaced.message().c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace vellomar

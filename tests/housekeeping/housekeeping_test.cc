@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/context.h"
+#include "core/database.h"
+#include "core/echo_record.h"
+#include "housekeeping/database_sort.h"
+#include "housekeeping/weed_and_burn.h"
+#include "tests/core/core_test_helpers.h"
+#include "tests/support/test_context.h"
+
+namespace vellomar {
+namespace {
+
+using testing::TestContext;
+
+ECHO make_echo(std::string_view tag, date update = {2026, 1, 12}, std::int8_t status = kStatusActive) {
+  ECHO e;
+  e.version = kRecordVersion;
+  e.areatag.assign(tag);
+  e.update = update;
+  e.ActiveStatus = status;
+  return e;
+}
+
+std::string file_of(const std::vector<ECHO>& echoes) {
+  std::string bytes;
+  for (const ECHO& e : echoes) {
+    const std::vector<std::uint8_t> image = write_echo_record(e);
+    bytes.append(image.begin(), image.end());
+  }
+  return bytes;
+}
+
+std::vector<ECHO> records_of(const std::string& bytes) {
+  std::vector<ECHO> out;
+  for (std::size_t at = 0; at + kEchoSize <= bytes.size(); at += kEchoSize) {
+    ECHO e;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data()) + at;
+    EXPECT_TRUE(read_echo_record(std::span<const std::uint8_t>(p, kEchoSize), e));
+    out.push_back(e);
+  }
+  return out;
+}
+
+std::vector<std::string> tags_of(const std::string& bytes) {
+  std::vector<std::string> tags;
+  for (const ECHO& e : records_of(bytes)) tags.push_back(e.areatag.str());
+  return tags;
+}
+
+// The keeper's exchange sort, written out literally as the reference for sort_keys.
+void reference_exchange_sort(std::vector<SortKey>& t) {
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    for (std::size_t j = i + 1; j < t.size(); ++j) {
+      const std::string& a = t[j].key;
+      const std::string& b = t[i].key;
+      // strcmp on unsigned bytes
+      std::size_t k = 0;
+      while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
+      const int aj = k < a.size() ? static_cast<unsigned char>(a[k]) : 0;
+      const int bi = k < b.size() ? static_cast<unsigned char>(b[k]) : 0;
+      if (aj < bi) std::swap(t[i], t[j]);
+    }
+  }
+}
+
+std::vector<SortKey> random_table(std::mt19937& rng, std::size_t n, const std::string& alphabet, std::size_t max_len) {
+  std::vector<SortKey> t;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t len = 1 + rng() % max_len;
+    std::string key;
+    for (std::size_t k = 0; k < len; ++k) key += alphabet[rng() % alphabet.size()];
+    t.push_back({key, static_cast<std::int64_t>(i) * 2481});
+  }
+  return t;
+}
+
+std::vector<std::int64_t> positions(const std::vector<SortKey>& t) {
+  std::vector<std::int64_t> p;
+  for (const SortKey& k : t) p.push_back(k.position);
+  return p;
+}
+
+TEST(SortKeys, MatchesTheExchangeSortOnRandomTables) {
+  std::mt19937 rng(20261222);
+  int with_duplicates = 0, without = 0;
+  for (int round = 0; round < 400; ++round) {
+    // Small alphabets and short keys give many equal keys; wide ones almost none.
+    const bool crowded = round % 2 == 0;
+    const std::string alphabet = crowded ? std::string("aAb\xe9") : std::string("abcdefghijklmnopqrstuvwxyzABCDEFGHIJ0123456789.-_\x80\xff");
+    std::vector<SortKey> table = random_table(rng, 1 + rng() % 60, alphabet, crowded ? 3 : 12);
+    std::vector<std::string> seen;
+    for (const SortKey& k : table) seen.push_back(k.key);
+    std::sort(seen.begin(), seen.end());
+    (std::adjacent_find(seen.begin(), seen.end()) != seen.end() ? with_duplicates : without)++;
+    std::vector<SortKey> expected = table;
+    reference_exchange_sort(expected);
+    sort_keys(table);
+    ASSERT_EQ(positions(table), positions(expected)) << "round " << round;
+  }
+  EXPECT_GT(with_duplicates, 50);
+  EXPECT_GT(without, 50);
+}
+
+TEST(SortKeys, KeysAreTheFirstThirtyCharacters) {
+  EXPECT_EQ(sort_key(std::string(35, 'x')), std::string(30, 'x'));
+  EXPECT_EQ(sort_key("SHORT"), "SHORT");
+}
+
+class Housekeeping : public ::testing::Test {
+ protected:
+  Context& ctx() { return *tc.ctx; }
+  void use_database(const std::vector<ECHO>& echoes, const std::string& name = "VELLOMAR.DAT") {
+    tc.write(name, file_of(echoes));
+    ASSERT_EQ(open_database(ctx(), name), 0);
+    ASSERT_EQ(build_tag_index(ctx()), 0);
+    tc.terminal.output.clear();
+  }
+  std::string stored(const std::string& name = "VELLOMAR.DAT") { return tc.read(name); }
+  std::vector<HISTENTRY> history() { return testing::history_entries(tc.read("VELLOMAR.HIS")); }
+  TestContext tc;
+};
+
+// Today is 22-Dec-2026; an age counts 365 a year and 30 a month.
+TEST_F(Housekeeping, WeedMarksOnlyEchoesOlderThanThePurgePeriod) {
+  ctx().cfg.PurgePeriod = 180;
+  use_database({make_echo("EXACTLY", {2026, 22, 6}), make_echo("ONE.MORE", {2026, 21, 6}),
+                make_echo("NINETY.NINE", {99, 1, 1}), make_echo("GONE", {2020, 1, 1}, kStatusDeleted),
+                make_echo("FRESH", {2026, 1, 12}, kStatusUnlisted)});
+  const std::string before = stored();
+  ASSERT_EQ(weed_outdated(ctx()), 0);
+  const std::vector<ECHO> after = records_of(stored());
+  ASSERT_EQ(after.size(), 5u);
+  EXPECT_EQ(after[0].ActiveStatus, kStatusActive);
+  EXPECT_EQ(after[1].ActiveStatus, kStatusDeleted);
+  EXPECT_EQ(after[1].deletion, (date{2026, 22, 12}));
+  EXPECT_EQ(after[2].ActiveStatus, kStatusDeleted);
+  EXPECT_EQ(after[2].update.da_year, 1999);  // the normalized year is written back
+  EXPECT_EQ(after[3].deletion, date{});      // already deleted: untouched
+  EXPECT_EQ(after[4].ActiveStatus, kStatusUnlisted);
+  // Records not weeded are byte for byte as they were.
+  for (std::size_t i : {0u, 3u, 4u}) {
+    EXPECT_EQ(stored().substr(i * kEchoSize, kEchoSize), before.substr(i * kEchoSize, kEchoSize)) << i;
+  }
+  const std::vector<HISTENTRY> h = history();
+  ASSERT_EQ(h.size(), 3u);  // "created" and one per weeded echo
+  EXPECT_EQ(h[1].areatag.str(), "ONE.MORE");
+  EXPECT_EQ(h[1].action.str(), "deleted");
+  EXPECT_EQ(h[1].by.str(), "Vellomar");
+  EXPECT_EQ(h[2].areatag.str(), "NINETY.NINE");
+  EXPECT_EQ(tc.terminal.output, "\nWeeding out old echoes");
+}
+
+TEST_F(Housekeeping, WeedOfAPartialRecordLeavesItAlone) {
+  ctx().cfg.PurgePeriod = 180;
+  tc.write("VELLOMAR.DAT", file_of({make_echo("OLD", {2020, 1, 1})}) + std::string(100, 'x'));
+  ASSERT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
+  ASSERT_EQ(weed_outdated(ctx()), 0);
+  const std::string after = stored();
+  ASSERT_EQ(after.size(), kEchoSize + 100);
+  EXPECT_EQ(after.substr(kEchoSize), std::string(100, 'x'));
+  EXPECT_EQ(records_of(after)[0].ActiveStatus, kStatusDeleted);
+}
+
+TEST_F(Housekeeping, SortOrdersByCaseAndKeepsEveryByte) {
+  ECHO b = make_echo("b");
+  b.LongDesc.assign("the b echo");
+  use_database({b, make_echo("A"), make_echo("a")});
+  ASSERT_EQ(sort_database(ctx(), ""), 0);
+  EXPECT_EQ(tags_of(stored()), (std::vector<std::string>{"A", "a", "b"}));
+  EXPECT_EQ(records_of(stored())[2], b);
+  EXPECT_EQ(tc.terminal.output.substr(0, 27), "\nSorting echoes in database");
+  EXPECT_NE(tc.terminal.output.find("b (0)\rA (2481)\ra (4962)\rA (2481)\ra (4962)\rb (0)\r"), std::string::npos)
+      << tc.terminal.output;
+  EXPECT_FALSE(tc.exists("echolist.srt"));
+  EXPECT_FALSE(tc.exists("echolist.bak"));
+  // The index is rebuilt for the new order.
+  EXPECT_EQ(ctx().db.tags.index[0].str(), "A");
+  EXPECT_EQ(find_echo(ctx(), "b"), 0);
+  EXPECT_EQ(ctx().db.position(), 3 * static_cast<std::int64_t>(kEchoSize));
+}
+
+TEST_F(Housekeeping, TagsEqualInThirtyCharactersSortAsEqual) {
+  const std::string stem(30, 'T');
+  // Three keys equal in their first 30 characters, then a smaller one.
+  use_database({make_echo(stem + "3"), make_echo(stem + "1"), make_echo(stem + "2"), make_echo("S")});
+  ASSERT_EQ(sort_database(ctx(), ""), 0);
+  // i=0: S is exchanged with the first: S 1 2 3, and equal keys never move; a stable sort
+  // would give S 3 1 2.
+  EXPECT_EQ(tags_of(stored()), (std::vector<std::string>{"S", stem + "1", stem + "2", stem + "3"}));
+}
+
+TEST_F(Housekeeping, EqualKeysKeepTheExchangeOrder) {
+  const std::string stem(30, 'K');
+  // i=0: "B" (1) < "C" -> B C ..; "A" (3) < "B" -> A C K1 B; i=1: K1 > C no swap, B < C -> A B K1 C;
+  // i=2: C (3) < K1 -> A B C K1; the equal key K2 at the end never moves before K1.
+  use_database({make_echo("C"), make_echo("B"), make_echo(stem + "1"), make_echo("A"), make_echo(stem + "2")});
+  ASSERT_EQ(sort_database(ctx(), ""), 0);
+  EXPECT_EQ(tags_of(stored()), (std::vector<std::string>{"A", "B", "C", stem + "1", stem + "2"}));
+}
+
+TEST_F(Housekeeping, SortOfAnotherDatabaseByName) {
+  use_database({make_echo("Z")});
+  tc.write("OTHER.DAT", file_of({make_echo("y"), make_echo("x")}));
+  ASSERT_EQ(sort_database(ctx(), "OTHER.DAT"), 0);
+  EXPECT_EQ(tags_of(stored("OTHER.DAT")), (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(ctx().db.path(), "OTHER.DAT");
+  EXPECT_EQ(tags_of(stored()), (std::vector<std::string>{"Z"}));
+}
+
+TEST_F(Housekeeping, SortOrPackOfAMissingDatabaseCreatesNothing) {
+  use_database({make_echo("Z")});
+  EXPECT_EQ(sort_database(ctx(), "NOSUCH.DAT"), 1);
+  EXPECT_NE(tc.terminal.output.find("Error encountered while opening NOSUCH.DAT"), std::string::npos);
+  EXPECT_FALSE(tc.exists("NOSUCH.DAT"));
+  EXPECT_EQ(burn_deleted(ctx(), "NOSUCH.DAT"), 1);
+  EXPECT_FALSE(tc.exists("NOSUCH.DAT"));
+  EXPECT_EQ(tags_of(stored()), (std::vector<std::string>{"Z"}));
+}
+
+TEST_F(Housekeeping, PackBurnsDeletedEchoesAndOnlyPlainRuleFiles) {
+  ctx().cfg.rulepath.assign("RULES\\");
+  tc.write("RULES/GONE.RUL", "rules");
+  tc.write("RULES/KEEP.RUL", "rules");
+  tc.write("secret.txt", "not a rule file");
+  ECHO gone = make_echo("GONE", {2026, 1, 1}, kStatusDeleted);
+  gone.RuleFile.assign("GONE.RUL");
+  ECHO no_rules = make_echo("NO.RULES", {2026, 1, 1}, kStatusDeleted);
+  ECHO sneaky = make_echo("SNEAKY", {2026, 1, 1}, kStatusDeleted);
+  sneaky.RuleFile.assign("..\\secret.txt");
+  ECHO keep = make_echo("KEEP");
+  keep.RuleFile.assign("KEEP.RUL");
+  use_database({gone, keep, no_rules, make_echo("UNLISTED", {2026, 1, 1}, kStatusUnlisted), sneaky});
+  ASSERT_EQ(burn_deleted(ctx(), ""), 0);
+  EXPECT_EQ(tags_of(stored()), (std::vector<std::string>{"KEEP", "UNLISTED"}));
+  EXPECT_FALSE(tc.exists("RULES/GONE.RUL"));
+  EXPECT_TRUE(tc.exists("RULES/KEEP.RUL"));
+  EXPECT_TRUE(tc.exists("RULES"));  // an empty rule file name never names the folder
+  EXPECT_TRUE(tc.exists("secret.txt"));
+  EXPECT_FALSE(tc.exists("echolist.upd"));
+  EXPECT_FALSE(tc.exists("echolist.bak"));
+  const std::vector<HISTENTRY> h = history();
+  ASSERT_EQ(h.size(), 4u);
+  EXPECT_EQ(h[1].areatag.str(), "GONE");
+  EXPECT_EQ(h[1].action.str(), "burned");
+  EXPECT_EQ(h[2].areatag.str(), "NO.RULES");
+  EXPECT_EQ(h[3].areatag.str(), "SNEAKY");
+  EXPECT_EQ(ctx().db.tags.count(), 2u);
+  EXPECT_EQ(find_echo(ctx(), "UNLISTED"), 0);
+  EXPECT_EQ(tc.terminal.output.substr(0, 23), "\nBurning deleted echoes");
+}
+
+TEST_F(Housekeeping, PackOfAPartialRecordDropsNothingWhole) {
+  tc.write("VELLOMAR.DAT", file_of({make_echo("A"), make_echo("B", {}, kStatusDeleted)}) + "tail");
+  ASSERT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
+  ASSERT_EQ(burn_deleted(ctx(), ""), 0);
+  EXPECT_EQ(stored(), file_of({make_echo("A")}));
+}
+
+// Fails the n-th change of the file system (open for writing, link, rename, remove) and checks
+// at every change that the database's real name holds a complete database: the old or the new.
+class StepFailingFileSystem : public ForwardingFileSystem {
+ public:
+  StepFailingFileSystem(FileSystem& target, TestContext& tc, std::vector<std::string> allowed)
+      : ForwardingFileSystem(target), tc_(tc), allowed_(std::move(allowed)) {}
+  int fail_at = -1;
+  int steps = 0;
+  bool always_complete = true;
+
+  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
+    if (mode != OpenMode::kRead && step()) return Status::io_error(path + ": injected");
+    return ForwardingFileSystem::open(path, mode, file);
+  }
+  Status link(const std::string& a, const std::string& b) override {
+    if (step()) return Status::io_error(a + ": injected");
+    return check(ForwardingFileSystem::link(a, b));
+  }
+  Status rename(const std::string& a, const std::string& b) override {
+    if (step()) return Status::io_error(a + ": injected");
+    return check(ForwardingFileSystem::rename(a, b));
+  }
+  Status remove(const std::string& a) override {
+    if (step()) return Status::io_error(a + ": injected");
+    return check(ForwardingFileSystem::remove(a));
+  }
+
+ private:
+  bool step() {
+    check_now();
+    return steps++ == fail_at;
+  }
+  Status check(Status s) {
+    check_now();
+    return s;
+  }
+  void check_now() {
+    const std::string now = tc_.read("VELLOMAR.DAT");
+    if (std::find(allowed_.begin(), allowed_.end(), now) == allowed_.end()) always_complete = false;
+  }
+  TestContext& tc_;
+  std::vector<std::string> allowed_;
+};
+
+struct ReplaceCase {
+  const char* name;
+  bool pack;
+};
+
+class ReplacementFailure : public ::testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(ReplacementFailure, EveryStepLeavesACompleteDatabase) {
+  const bool pack = GetParam().pack;
+  const std::vector<ECHO> old_records = {make_echo("b"), make_echo("GONE", {}, kStatusDeleted), make_echo("a")};
+  const std::string old_bytes = file_of(old_records);
+  const std::string new_bytes = pack ? file_of({make_echo("b"), make_echo("a")})
+                                     : file_of({make_echo("GONE", {}, kStatusDeleted), make_echo("a"), make_echo("b")});
+  int total_steps = -1;
+  for (int fail_at = 0;; ++fail_at) {
+    TestContext tc;
+    StepFailingFileSystem fs(*tc.fs, tc, {old_bytes, new_bytes});
+    Context ctx(fs, tc.clock, tc.terminal, tc.runner);
+    tc.write("VELLOMAR.DAT", old_bytes);
+    ASSERT_EQ(open_database(ctx, "VELLOMAR.DAT"), 0);
+    fs.fail_at = fail_at;
+    const int result = pack ? burn_deleted(ctx, "") : sort_database(ctx, "");
+    EXPECT_TRUE(fs.always_complete) << "failure at step " << fail_at;
+    const std::string now = tc.read("VELLOMAR.DAT");
+    EXPECT_TRUE(now == old_bytes || now == new_bytes) << "failure at step " << fail_at;
+    if (fail_at >= fs.steps) {  // no step failed: the run went through
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(now, new_bytes);
+      total_steps = fs.steps;
+      break;
+    }
+    if (now == old_bytes) {
+      EXPECT_EQ(result, 1) << "failure at step " << fail_at;
+    }
+    EXPECT_TRUE(ctx.db.is_open() || result == 1);
+  }
+  EXPECT_GE(total_steps, 4);  // work file, history or backup, rename, removal
+}
+
+INSTANTIATE_TEST_SUITE_P(PackAndSort, ReplacementFailure,
+                         ::testing::Values(ReplaceCase{"pack", true}, ReplaceCase{"sort", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vellomar
