@@ -16,6 +16,7 @@
 #include "platform/process_runner.h"
 #include "platform/terminal.h"
 #include "core/logs.h"
+#include "core/netmail_state.h"
 
 namespace vellomar {
 
@@ -50,6 +51,7 @@ struct Context {
   RunSwitches switches;
   FixedText<95> elist_file;  // the EList file name last stored by ELIST or REDATE
   Logs logs;
+  NetmailState netmail;  // the message header buffer, the mail counters, the frame texts
   Screen screen;
   InputState input;
   KeyboardPrompt keyboard_prompt;

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/echo_record.h"
-#include "output/message_header.h"
+#include "core/message_header.h"
 
 namespace vellomar {
 

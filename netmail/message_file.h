@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "output/message_header.h"
+#include "core/message_header.h"
 
 namespace vellomar {
 

@@ -6,7 +6,7 @@
 #include "core/echo_record.h"
 #include "netmail/message_state.h"
 #include "netmail/reader_notes.h"
-#include "output/message_header.h"
+#include "core/message_header.h"
 
 namespace vellomar {
 

@@ -20,19 +20,12 @@
 #include "core/config_record.h"
 #include "core/echo_record.h"
 #include "core/text_stream.h"
-#include "output/message_header.h"
+#include "core/message_header.h"
+#include "core/netmail_state.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 
 namespace vellomar {
-
-// The writer's state for one run.
-struct NetmailState {
-  MessageHeader header;  // the message header buffer: read into by the mail reader, written from here
-  int mail_counter = 1;  // the number the next message in mailpath gets
-  int rcvd_counter = 1;  // the number the next copy saved in rcvdpath gets
-  std::string frame_header, frame_footer;  // the texts of the last load_hdrftr; empty when no file
-};
 
 // Start-up: the counters from the message files in mailpath and rcvdpath. Shows
 // "\n%d message%s found in mail area %s" when the folder holds any. Result 0.

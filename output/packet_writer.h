@@ -23,7 +23,7 @@
 
 #include "core/config_record.h"
 #include "core/text_stream.h"
-#include "output/message_header.h"
+#include "core/message_header.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 

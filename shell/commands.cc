@@ -120,11 +120,9 @@ OrEnd<int> cmd_txtfiles(Context& ctx, const CommandLine&) { return command_not_a
 OrEnd<int> cmd_convert(Context& ctx, const CommandLine&) { return command_not_available(ctx, "CONVERT (the old-list import)"); }
 OrEnd<int> cmd_traffic(Context& ctx, const CommandLine&) { return command_not_available(ctx, "TRAFFIC"); }
 OrEnd<int> cmd_post(Context& ctx, const CommandLine& args) {
-  // Until the writer's state joins the context, POST keeps it for its one posting.
-  NetmailState netmail;
   const std::optional<std::string_view> area =
       args.argc < 5 ? std::nullopt : std::optional<std::string_view>(args.slot(4));
-  return post_command(ctx, netmail, args.slot(2), args.slot(3), area,
+  return post_command(ctx, ctx.netmail, args.slot(2), args.slot(3), area,
                       [](Context& c, TextStream& out) { (void)long_entry(c, out); });
 }
 OrEnd<int> cmd_elist(Context& ctx, const CommandLine&) { return command_not_available(ctx, "ELIST"); }

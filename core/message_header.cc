@@ -1,4 +1,4 @@
-#include "output/message_header.h"
+#include "core/message_header.h"
 
 #include "core/byte_io.h"
 
