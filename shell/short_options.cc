@@ -8,6 +8,8 @@
 #include "core/database.h"
 #include "core/text_stream.h"
 #include "core/updates.h"
+#include "editing/add_dialogue.h"
+#include "editing/edit_screen.h"
 #include "publish/entry_formats.h"
 #include "publish/list_selection.h"
 #include "shell/commands.h"
@@ -33,7 +35,11 @@ MaybeEnd run_option(Context& ctx, const ParsedOption& option) {
   ScreenStream out(ctx.screen);
   switch (option.letter) {
     case '?': show_short_usage(ctx); break;
-    case 'a': command_not_available(ctx, unbuilt::kAddScreen); break;
+    case 'a': {
+      OrEnd<int> added = add_interactive(ctx);
+      if (added.ended()) return std::move(added).end();
+      break;
+    }
     case 'b': command_not_available(ctx, "The burn (-b)"); break;
     case 'c': command_not_available(ctx, "The configuration editor (-c)"); break;
     case 'd': {
@@ -43,7 +49,8 @@ MaybeEnd run_option(Context& ctx, const ParsedOption& option) {
     }
     case 'e': {
       if (find_echo(ctx, std::nullopt) == 0) {
-        command_not_available(ctx, unbuilt::kEditScreen);
+        OrEnd<int> edited = edit_screen(ctx);
+        if (edited.ended()) return std::move(edited).end();
       } else {
         ctx.screen.put("Can't find area; get short list and retry\n");
       }
