@@ -52,10 +52,10 @@ Key read_menu_key(Context& ctx) {
 OrEnd<int> run_word(Context& ctx, std::string_view word) {
   const CommandLine empty;
   for (const CommandRow& row : verbose_commands()) {
-    if (word == row.word) return row.handler(ctx, empty);
+    if (word == row.word) return run_row(ctx, row, empty);
   }
   for (const CommandRow& row : second_commands()) {
-    if (word == row.word) return row.handler(ctx, empty);
+    if (word == row.word) return run_row(ctx, row, empty);
   }
   return 1;
 }
