@@ -2,6 +2,7 @@
 // records they leave on disk checked.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,7 +17,15 @@
 namespace vellomar::testing {
 namespace {
 
-constexpr const char* kStart = "2026-12-22 10:30:00";
+// The program runs on the real clock (a preloaded fake clock would not mix with the
+// sanitizer build): the dates it stamps are today's.
+date today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {static_cast<std::int16_t>(local.tm_year + 1900), static_cast<std::int8_t>(local.tm_mday),
+          static_cast<std::int8_t>(local.tm_mon + 1)};
+}
 const std::string kF2 = std::string("\0<", 2), kF7 = std::string("\0A", 2), kUp = std::string("\0H", 2),
                   kPgDn = std::string("\0Q", 2), kPgUp = std::string("\0I", 2);
 constexpr const char* kCtrlY = "\x19";
@@ -33,7 +42,7 @@ class AddAndEdit : public ::testing::Test {
   }
 
   ProgramRun run(const std::vector<std::string>& args, const std::string& keys) {
-    return run_program(dir.path(), "vellomar", args, keys, kStart);
+    return run_program(dir.path(), "vellomar", args, keys);
   }
   static ECHO record(const char* tag, const char* title) {
     ECHO e;
@@ -119,8 +128,8 @@ TEST_F(AddAndEdit, AddAsksEveryQuestionAndStoresTheNewEcho) {
   want.traffic = 120;
   want.OrigNetw.assign("FidoNet");
   want.distribution.assign("World");
-  want.creation = {2026, 22, 12};
-  want.update = {2026, 22, 12};
+  want.creation = today();
+  want.update = today();
   want.ActiveStatus = (cfg.defbit & kDefNewActive) ? kStatusActive : kStatusUnlisted;
   // The messenger is the list keeper, without the keeper's email.
   want.Msgr.name = cfg.ListKeeper.name;
@@ -169,7 +178,7 @@ TEST_F(AddAndEdit, EditChangesAnAddressAFlagAndTheStatusAndSaves) {
   ECHO want = record("SECOND", "The second echo");
   want.Mod[0].node = 99;
   want.RestFlag = kRestModApproval;
-  want.deletion = {2026, 22, 12};  // set on the way through Deleted, and kept
+  want.deletion = today();  // set on the way through Deleted, and kept
   EXPECT_EQ(now[1], want);
   EXPECT_EQ(now[0], record("SEED", "The first echo"));
 }
