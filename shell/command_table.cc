@@ -52,7 +52,7 @@ const std::array<CommandRow, 34> kVerboseCommands = {{
      "index/browse.\n",
      nullptr, "ELIST"},
     {"AUTO", "AUTO function only valid in QUORVEN.\n", cmd_auto},
-    {"MENU", "MENU = use menu.\n", nullptr, "MENU (the pull-down menu)"},
+    {"MENU", "MENU = use menu.\n", cmd_menu},
     {"PASSWORDS", "PASSWORDS <filespec> [/O] [/N] [/U] = import passwords,\t\t/Overwrite, /Update, /NonStop.\n",
      nullptr, "PASSWORDS (the password import)"},
     {"OS", "OS = Vellomar commandline", nullptr, "OS (the command shell)"},

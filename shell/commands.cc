@@ -8,6 +8,8 @@
 #include "core/history.h"
 #include "core/text_stream.h"
 #include "core/updates.h"
+#include "editing/add_dialogue.h"
+#include "editing/edit_screen.h"
 #include "output/posting.h"
 #include "platform/path.h"
 #include "publish/entry_formats.h"
@@ -15,6 +17,7 @@
 #include "publish/list_selection.h"
 #include "core/context.h"
 #include "shell/command_line.h"
+#include "shell/menus.h"
 #include "shell/usage.h"
 
 namespace vellomar {
@@ -42,15 +45,16 @@ OrEnd<int> cmd_usage(Context& ctx, const CommandLine&) {
 
 OrEnd<int> cmd_add(Context& ctx, const CommandLine& args) {
   if (equal_ignoring_case(args.slot(2), "GROUP")) return command_not_available(ctx, "ADD GROUP (the group database)");
-  return command_not_available(ctx, unbuilt::kAddScreen);
+  return add_interactive(ctx);
 }
 
 OrEnd<int> cmd_drop(Context& ctx, const CommandLine& args) { return drop_echo(ctx, tag_or_nothing(args.slot(2))); }
 
 OrEnd<int> cmd_edit(Context& ctx, const CommandLine& args) {
   const std::string tag(args.slot(2));
-  if (find_echo(ctx, tag) == 0) {
-    command_not_available(ctx, unbuilt::kEditScreen);
+  if (find_echo(ctx, tag_or_nothing(tag)) == 0) {
+    OrEnd<int> edited = edit_screen(ctx);
+    if (edited.ended()) return edited;
   } else {
     ctx.screen.print("Can't find area %s; get short list and retry\n", tag.c_str());
   }
@@ -62,7 +66,7 @@ OrEnd<int> cmd_edit(Context& ctx, const CommandLine& args) {
 OrEnd<int> cmd_display(Context& ctx, const CommandLine& args) {
   const std::string tag(args.slot(2));
   log_activity(ctx, "Displaying echo %s", tag.c_str());
-  if (find_echo(ctx, tag) != 0) return 1;
+  if (find_echo(ctx, tag_or_nothing(tag)) != 0) return 1;
   ScreenStream out(ctx.screen);
   const std::string_view layout = args.slot(3);
   if (equal_ignoring_case(layout, "LIKE")) {
@@ -112,6 +116,7 @@ OrEnd<int> cmd_post(Context& ctx, const CommandLine& args) {
                       [](Context& c, TextStream& out) { (void)long_entry(c, out); });
 }
 OrEnd<int> cmd_auto(Context&, const CommandLine&) { return 0; }
+OrEnd<int> cmd_menu(Context& ctx, const CommandLine&) { return pulldown_menu(ctx); }
 
 OrEnd<int> cmd_cls(Context& ctx, const CommandLine&) {
   ctx.screen.clear_screen();

@@ -13,6 +13,7 @@ OrEnd<int> cmd_usage(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_add(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_drop(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_edit(Context& ctx, const CommandLine& args);
+OrEnd<int> cmd_menu(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_display(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_delete(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_list(Context& ctx, const CommandLine& args);
@@ -30,10 +31,7 @@ OrEnd<int> cmd_ask_show_passwords(Context& ctx, const CommandLine& args);
 // The parts of the program not built yet, each named once; the commands and options that
 // would run them say so through command_not_available.
 namespace unbuilt {
-inline constexpr const char* kAddScreen = "ADD (the add screen)";
-inline constexpr const char* kEditScreen = "EDIT (the edit screen)";
 inline constexpr const char* kConfigEditor = "CONFIG (the configuration editor)";
-inline constexpr const char* kMainMenu = "The main menu";
 }  // namespace unbuilt
 
 // Says plainly that a command word is known but its part of the program is not built yet.

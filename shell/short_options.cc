@@ -8,6 +8,8 @@
 #include "core/database.h"
 #include "core/text_stream.h"
 #include "core/updates.h"
+#include "editing/add_dialogue.h"
+#include "editing/edit_screen.h"
 #include "publish/entry_formats.h"
 #include "publish/list_selection.h"
 #include "shell/commands.h"
@@ -34,7 +36,7 @@ struct UnbuiltOption {
   const char* name;
 };
 constexpr UnbuiltOption kUnbuiltOptions[] = {
-    {'a', unbuilt::kAddScreen},     {'b', "The burn (-b)"},          {'c', "The configuration editor (-c)"},
+    {'b', "The burn (-b)"},          {'c', "The configuration editor (-c)"},
     {'g', "SORT (-g)"},             {'i', "The old-list import (-i)"}, {'m', "MSGS (-m)"},
     {'n', "NOTIFY (-n)"},           {'p', "PUBLISH (-p)"},           {'w', "The weed run (-w)"},
 };
@@ -49,6 +51,11 @@ MaybeEnd run_option(Context& ctx, const ParsedOption& option) {
   ScreenStream out(ctx.screen);
   switch (option.letter) {
     case '?': show_short_usage(ctx); break;
+    case 'a': {
+      OrEnd<int> added = add_interactive(ctx);
+      if (added.ended()) return std::move(added).end();
+      break;
+    }
     case 'd': {
       OrEnd<int> dropped = drop_echo(ctx, option.argument);
       if (dropped.ended()) return std::move(dropped).end();
@@ -56,7 +63,8 @@ MaybeEnd run_option(Context& ctx, const ParsedOption& option) {
     }
     case 'e': {
       if (find_echo(ctx, std::nullopt) == 0) {
-        command_not_available(ctx, unbuilt::kEditScreen);
+        OrEnd<int> edited = edit_screen(ctx);
+        if (edited.ended()) return std::move(edited).end();
       } else {
         ctx.screen.put("Can't find area; get short list and retry\n");
       }

@@ -11,6 +11,7 @@
 #include "core/context.h"
 #include "shell/command_line.h"
 #include "shell/exit.h"
+#include "shell/menus.h"
 #include "shell/short_options.h"
 #include "shell/usage.h"
 
@@ -38,6 +39,8 @@ bool copy_arguments(Context& ctx, CommandLine& args, int argc, const char* const
   return true;
 }
 
+}  // namespace
+
 void show_banner(Context& ctx) {
   ctx.screen.set_colours(kBrightWhite, kBlack);
   ctx.screen.clear_screen();
@@ -53,6 +56,8 @@ void show_banner(Context& ctx) {
   ctx.screen.set_colours(kLightGrey, kBlack);
   ctx.screen.print("\nCompiled on %s at %.5s\n", __DATE__, __TIME__);
 }
+
+namespace {
 
 void read_command_line_switches(Context& ctx, const CommandLine& args) {
   const std::string joined = args.joined();
@@ -85,7 +90,12 @@ OrEnd<int> open_the_database(Context& ctx) {
 MaybeEnd dispatch(Context& ctx, const CommandLine& args) {
   if (args.argc < 2) {
     ctx.switches.menu_mode = true;
-    command_not_available(ctx, unbuilt::kMainMenu);
+    OrEnd<int> ran = mainmenu(ctx);
+    if (ran.ended()) return std::move(ran).end();
+    if (ran.value() != 0) {
+      ctx.screen.put_error("Error encountered in mainmenu\n");
+      log_activity(ctx, "Error encountered in mainmenu");
+    }
   } else if (args.slot(1).starts_with("-")) {
     return run_short_options(ctx, args);
   } else {
