@@ -126,13 +126,72 @@ constexpr void config_fields(Io& io, Cfg& c) {
   io.text(c.cookpath);
 }
 
-// The group record; its fields come with the group database. Until then it travels as bytes.
+// The group record "VELLOMAR.GRP", 2099 bytes, little-endian, no padding.
+//
+//    0    1 version          1771    1 ActiveStatus
+//    1   18 network          1772    4 creation
+//   19    2 zone  int16      1776    4 update
+//   21   72 ShortDesc        1780   36 OrigNetw
+//   93 1024 LongDesc         1816    6 abbr
+// 1117   13 Infofile         1822   72 distribution
+// 1130   13 Adfile           1894    4 nodes  int32
+// 1143  296 Contact[2]       1898   36 ann_areatag
+// 1439  148 ListKeeper       1934   80 listfile
+// 1587  148 Empty            2014   80 uplinkfile
+// 1735   36 password         2094    5 wings
 struct GROUP {
-  std::array<std::uint8_t, kGroupSize> raw{};
-  void clear() { raw.fill(0); }
+  std::uint8_t version = 0;
+  FixedText<18> network;
+  std::int16_t zone = 0;
+  FixedText<72> ShortDesc;
+  FixedText<1024> LongDesc;
+  FixedText<13> Infofile, Adfile;
+  std::array<NODE, 2> Contact{};
+  NODE ListKeeper, Empty;
+  FixedText<36> password;
+  std::int8_t ActiveStatus = 0;
+  date creation, update;
+  FixedText<36> OrigNetw;
+  FixedText<6> abbr;
+  FixedText<72> distribution;
+  std::int32_t nodes = 0;
+  FixedText<36> ann_areatag;
+  FixedText<80> listfile, uplinkfile;
+  std::array<std::uint8_t, 5> wings{};
+
+  void clear() { *this = GROUP{}; }
+  bool operator==(const GROUP&) const = default;
 };
+
+template <typename Io, typename Group>
+constexpr void group_fields(Io& io, Group& g) {
+  io.u8(g.version);
+  io.text(g.network);
+  io.i16(g.zone);
+  io.text(g.ShortDesc);
+  io.text(g.LongDesc);
+  io.text(g.Infofile);
+  io.text(g.Adfile);
+  for (auto& c : g.Contact) node_fields(io, c);
+  node_fields(io, g.ListKeeper);
+  node_fields(io, g.Empty);
+  io.text(g.password);
+  io.i8(g.ActiveStatus);
+  date_fields(io, g.creation);
+  date_fields(io, g.update);
+  io.text(g.OrigNetw);
+  io.text(g.abbr);
+  io.text(g.distribution);
+  io.i32(g.nodes);
+  io.text(g.ann_areatag);
+  io.text(g.listfile);
+  io.text(g.uplinkfile);
+  io.bytes(g.wings);
+}
 
 bool read_config_record(std::span<const std::uint8_t> image, CFG& c);  // exactly 4567 bytes
 std::vector<std::uint8_t> write_config_record(const CFG& c);
+bool read_group_record(std::span<const std::uint8_t> image, GROUP& g);  // exactly 2099 bytes
+std::vector<std::uint8_t> write_group_record(const GROUP& g);
 
 }  // namespace vellomar

@@ -20,6 +20,7 @@ max_len_for() {
   case "$1" in
     database) echo 12500 ;;  # five records and part of a sixth
     records) echo 4700 ;;    # a configuration record and its kind byte
+    old_records) echo 3700 ;;  # a version 2 configuration and its kind byte
     *) echo 4096 ;;
   esac
 }

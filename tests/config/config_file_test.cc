@@ -111,10 +111,11 @@ TEST_F(ConfigFile, FirstRunWritesTheDefaultsAndCreatesTheFolders) {
 }
 
 TEST_F(ConfigFile, LoadClearsTheCurrentGroup) {
-  ctx.group.raw.fill(0x5A);
+  ctx.group.abbr.assign("FIDO");
+  ctx.group.zone = 2;
   write_config(default_config());
   load_config(ctx);
-  EXPECT_EQ(ctx.group.raw, GROUP{}.raw);
+  EXPECT_EQ(ctx.group, GROUP{});
 }
 
 TEST_F(ConfigFile, ConverterFileKeepsTheDefaultsBehindItsEnd) {
@@ -284,7 +285,7 @@ TEST_F(ConfigFile, RereadTakesTheFileAsItIsWithoutDefaults) {
   CFG c = default_config();
   c.database.assign("OTHER.DAT");
   t.write(kConfigFileName, bytes_of(c).substr(0, kConverterConfigSize));
-  ctx.group.raw.fill(1);
+  ctx.group.network.assign("FidoNet");
   ctx.cfg = default_config();
 
   ASSERT_EQ(reread_config(ctx), 0);
@@ -292,7 +293,7 @@ TEST_F(ConfigFile, RereadTakesTheFileAsItIsWithoutDefaults) {
   EXPECT_TRUE(ctx.cfg.cookpath.empty()) << "zeros behind a short file on re-read";
   EXPECT_EQ(ctx.cfg.SubmitFrom, ctx.cfg.ListKeeper);
   EXPECT_EQ(ctx.cfg.AnnounceFrom.str(), "E. L. Keeper");
-  EXPECT_EQ(ctx.group.raw, GROUP{}.raw);
+  EXPECT_EQ(ctx.group, GROUP{});
 }
 
 TEST_F(ConfigFile, RereadWithoutAFileLeavesTheRecordZero) {

@@ -1,0 +1,363 @@
+// Both converters on whole files in a folder of the test's own: messages, backups, the
+// already-converted and refused cases, bad input and injected write failures.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "converters/kestrel.h"
+#include "converters/plover.h"
+#include "converters/v1_records.h"
+#include "converters/v2_records.h"
+#include "core/config_record.h"
+#include "core/echo_record.h"
+#include "tests/support/byte_image.h"
+#include "tests/support/test_context.h"
+
+namespace vellomar {
+namespace {
+
+using testing::as_string;
+using testing::ByteImage;
+using testing::TestContext;
+
+std::string v2_echo_bytes(const std::string& tag) {
+  v2echo e;
+  e.version = 2;
+  e.areatag.assign(tag);
+  e.creation.da_year = 96;
+  return as_string(write_v2_echo(e));
+}
+
+std::string v3_echo_bytes(const std::string& tag) {
+  ECHO e;
+  e.version = 3;
+  e.areatag.assign(tag);
+  e.creation.da_year = 1996;
+  e.update.da_year = 2000;
+  e.deletion.da_year = 2000;
+  return as_string(write_echo_record(e));
+}
+
+std::string v2_config_bytes(const std::string& database) {
+  v2Config c;
+  c.version = 2;
+  c.database.assign(database);
+  c.ListKeeper.name.assign("Kim Keeper");
+  return as_string(write_v2_config(c));
+}
+
+// A file whose writes stop half-way with "no space left", as a full disk does.
+class HalfWrite final : public File {
+ public:
+  explicit HalfWrite(std::unique_ptr<File> real) : real_(std::move(real)) {}
+  Status read(std::span<std::uint8_t> buffer, std::size_t& got) override { return real_->read(buffer, got); }
+  Status write(std::span<const std::uint8_t> bytes) override {
+    (void)real_->write(bytes.first(bytes.size() / 2));
+    return Status::io_error("disk", ENOSPC);
+  }
+  Status seek(std::int64_t offset) override { return real_->seek(offset); }
+  std::int64_t tell() const override { return real_->tell(); }
+  Status size(std::int64_t& bytes) const override { return real_->size(bytes); }
+  Status flush(bool sync) override { return real_->flush(sync); }
+
+ private:
+  std::unique_ptr<File> real_;
+};
+
+// Every file created under `victim` (the work name of a replacement included) fails half-way.
+class FullDisk final : public ForwardingFileSystem {
+ public:
+  FullDisk(FileSystem& real, std::string victim) : ForwardingFileSystem(real), victim_(std::move(victim)) {}
+  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
+    Status s = ForwardingFileSystem::open(path, mode, file);
+    if (s.ok() && mode == OpenMode::kCreate && path.rfind(victim_, 0) == 0) {
+      file = std::make_unique<HalfWrite>(std::move(file));
+    }
+    return s;
+  }
+
+ private:
+  std::string victim_;
+};
+
+// The rename of a finished work file fails; with `lose_target` it first removes the old
+// file, as a rename that is not atomic could.
+class FailingRename final : public ForwardingFileSystem {
+ public:
+  FailingRename(FileSystem& real, bool lose_target) : ForwardingFileSystem(real), lose_target_(lose_target) {}
+  Status rename(const std::string& from, const std::string& to) override {
+    if (from.ends_with(".new")) {
+      if (lose_target_) (void)ForwardingFileSystem::remove(to);
+      return Status::io_error(from, EIO);
+    }
+    return ForwardingFileSystem::rename(from, to);
+  }
+
+ private:
+  bool lose_target_;
+};
+
+class Converters : public ::testing::Test {
+ protected:
+  TestContext t;
+  StringOutput out;
+
+  int kestrel(const std::vector<std::string>& args, FileSystem* fs = nullptr) {
+    return run_kestrel(fs ? *fs : *t.fs, out, args);
+  }
+  int plover(const std::vector<std::string>& args, FileSystem* fs = nullptr) {
+    return run_plover(fs ? *fs : *t.fs, out, args);
+  }
+  // Only these names in the folder (the test context's own log files aside).
+  void expect_files(const std::vector<std::string>& names) {
+    std::vector<DirEntry> found;
+    ASSERT_TRUE(t.fs->find("*", found).ok());
+    std::vector<std::string> got;
+    for (const DirEntry& e : found) got.push_back(e.name);
+    EXPECT_EQ(got, names);
+  }
+};
+
+TEST_F(Converters, KestrelConvertsADatabaseAndKeepsTheOldOneAsBackup) {
+  const std::string old = v2_echo_bytes("ONE") + v2_echo_bytes("TWO");
+  t.write("ECHOES.DAT", old);
+  EXPECT_EQ(kestrel({"ECHOES.DAT"}), 0);
+  EXPECT_EQ(out.text(),
+            "\nConverting database ECHOES.DAT to version 3"
+            "\nSaving backup of version 2 as VELLOMAR.V2D\n");
+  EXPECT_EQ(t.read("ECHOES.DAT"), v3_echo_bytes("ONE") + v3_echo_bytes("TWO"));
+  EXPECT_EQ(t.read("VELLOMAR.V2D"), old);
+  expect_files({"ECHOES.DAT", "VELLOMAR.V2D"});
+}
+
+TEST_F(Converters, RefusedFilesAreLeftAsTheyWere) {
+  struct Case {
+    const char* name;
+    std::string first_bytes;
+    bool plover;
+    std::vector<std::string> args;
+    const char* text;
+  } cases[] = {
+      {"VELLOMAR.DAT", v3_echo_bytes("X"), false, {"VELLOMAR.DAT"}, "\nThis is already a version 3 database\n"},
+      {"VELLOMAR.DAT", std::string(1, '\1') + std::string(2000, 'x'), false, {"VELLOMAR.DAT"},
+       "\nThis isn't a version 2 database\n"},
+      {"VELLOMAR.GRP", std::string(1, '\3') + std::string(2098, 0), false, {"GROUPS"},
+       "\nThis is already a version 3 group database\n"},
+      {"VELLOMAR.GRP", std::string(1779, 'G'), false, {"groups"}, "\nThis isn't a version 2 group database\n"},
+      {"QUORVEN.CFG", std::string(1, '\3') + std::string(4500, 0), false, {"Quorven"},
+       "\nThis is already a version 3 quorven configuration file\n"},
+      {"QUORVEN.CFG", std::string(3633, 0), false, {"QUORVEN"},
+       "\nThis isn't a version 2 quorven configuration file\n"},
+      {"VELLOMAR.CFG", std::string(3633, '\1'), false, {}, "\nThis isn't a version 2 configuration file\n"},
+      {"VELLOMAR.DAT", v2_echo_bytes("X"), true, {"VELLOMAR.DAT"}, "This is already a version 2 database\n"},
+      {"VELLOMAR.GRP", std::string(1, '\2') + std::string(1778, 0), true, {"groups"},
+       "This is already a version 2 group database\n"},
+      {"VELLOMAR.CFG", std::string(1, '\2'), true, {}, "This is already a version 2 configuration file\n"},
+      {"QUORVEN.CFG", std::string(1, '\2'), true, {"quorven"}, "This is already a version 2 configuration file\n"},
+  };
+  for (const Case& c : cases) {
+    TestContext fresh;
+    StringOutput text;
+    fresh.write(c.name, c.first_bytes);
+    const int code = c.plover ? run_plover(*fresh.fs, text, c.args) : run_kestrel(*fresh.fs, text, c.args);
+    EXPECT_EQ(code, 0) << c.text;
+    EXPECT_EQ(text.text(), c.text);
+    EXPECT_EQ(fresh.read(c.name), c.first_bytes) << c.text;
+  }
+}
+
+TEST_F(Converters, ATakenBackupNameStopsBeforeAnythingChanges) {
+  t.write("VELLOMAR.DAT", v2_echo_bytes("ONE"));
+  t.write("vellomar.v2d", "an earlier backup");
+  EXPECT_EQ(kestrel({"VELLOMAR.DAT"}), 0);
+  EXPECT_EQ(out.text(),
+            "\nConverting database VELLOMAR.DAT to version 3"
+            "\nSaving backup of version 2 as VELLOMAR.V2D"
+            "\nBackup file already created - \nDelete or rename VELLOMAR.V2D\n");
+  EXPECT_EQ(t.read("VELLOMAR.DAT"), v2_echo_bytes("ONE"));
+  EXPECT_EQ(t.read("vellomar.v2d"), "an earlier backup");
+  expect_files({"VELLOMAR.DAT", "vellomar.v2d"});
+}
+
+TEST_F(Converters, AShortLastRecordIsReportedAsDropped) {
+  const std::string old = v2_echo_bytes("ONE") + v2_echo_bytes("TWO").substr(0, 700);
+  t.write("VELLOMAR.DAT", old);
+  EXPECT_EQ(kestrel({"VELLOMAR.DAT"}), 0);
+  EXPECT_NE(out.text().find("\nThe last 700 bytes of VELLOMAR.DAT are not a whole record and were dropped; "
+                            "VELLOMAR.V2D keeps them"),
+            std::string::npos)
+      << out.text();
+  EXPECT_EQ(t.read("VELLOMAR.DAT"), v3_echo_bytes("ONE"));
+  EXPECT_EQ(t.read("VELLOMAR.V2D"), old);
+}
+
+TEST_F(Converters, MissingEmptyAndTooShortFilesAreNamed) {
+  struct Case {
+    const char* file;  // nullptr: no file at all
+    std::string bytes;
+    bool plover;
+    std::vector<std::string> args;
+    int code;
+    const char* text;
+  } cases[] = {
+      {nullptr, "", false, {}, 1, "\nCannot find VELLOMAR.CFG, so it was not converted\n"},
+      {nullptr, "", true, {"GROUPS"}, 1, "\nCannot find VELLOMAR.GRP, so it was not converted\n"},
+      {nullptr, "", false, {"DATA\\OLD.DAT"}, 1, "\nCannot find DATA\\OLD.DAT, so it was not converted\n"},
+      {"VELLOMAR.DAT", "", true, {"VELLOMAR.DAT"}, 0, "\nVELLOMAR.DAT is empty; there is nothing to convert\n"},
+      {"VELLOMAR.CFG", std::string(1, '\2') + std::string(3526, 0), false, {}, 1,
+       "\nVELLOMAR.CFG is too short for a version 2 configuration file (3527 bytes); nothing was converted\n"},
+      {"VELLOMAR.CFG", std::string(1, '\1') + std::string(3601, 0), true, {}, 1,
+       "\nVELLOMAR.CFG is too short for a version 1 configuration file (3602 bytes); nothing was converted\n"},
+  };
+  for (const Case& c : cases) {
+    TestContext fresh;
+    StringOutput text;
+    if (c.file) fresh.write(c.file, c.bytes);
+    const int code = c.plover ? run_plover(*fresh.fs, text, c.args) : run_kestrel(*fresh.fs, text, c.args);
+    EXPECT_EQ(code, c.code) << c.text;
+    EXPECT_EQ(text.text(), c.text);
+    if (c.file) {
+      EXPECT_EQ(fresh.read(c.file), c.bytes);
+    }
+    EXPECT_FALSE(fresh.exists("VELLOMAR.V2C") || fresh.exists("VELLOMAR.V1C") || fresh.exists("VELLOMAR.V1D"));
+  }
+}
+
+TEST_F(Converters, PloverConvertsEveryFirstByteButTwo) {
+  for (int first = 0; first < 256; ++first) {
+    if (first == 2) continue;
+    TestContext fresh;
+    StringOutput text;
+    ByteImage v1(v1::kEchoSize);
+    v1.u8(0, static_cast<std::uint8_t>(first)).text(1, "ECHO");
+    fresh.write("VELLOMAR.DAT", v1.str());
+    ASSERT_EQ(run_plover(*fresh.fs, text, {"VELLOMAR.DAT"}), 0);
+    const std::string v2 = fresh.read("VELLOMAR.DAT");
+    ASSERT_EQ(v2.size(), kV2EchoSize) << first;
+    EXPECT_EQ(v2[0], 2);
+    EXPECT_EQ(static_cast<std::uint8_t>(v2[1]), first == 0 ? 0 : first) << "the tag's first character";
+  }
+}
+
+TEST_F(Converters, KestrelConvertsTheConfigurationThenItsDatabase) {
+  t.write("VELLOMAR.CFG", v2_config_bytes("DATA\\Echoes.dat"));
+  t.fs->make_directory("data").ok();
+  t.write("data/ECHOES.DAT", v2_echo_bytes("ONE"));
+  EXPECT_EQ(kestrel({}), 0);
+  EXPECT_EQ(out.text(),
+            "\nConverting configuration file to version 3"
+            "\nSaving backup of version 2 as VELLOMAR.V2C"
+            "\nConverting database DATA\\Echoes.dat to version 3"
+            "\nSaving backup of version 2 as VELLOMAR.V2D\n");
+  const std::string cfg = t.read("VELLOMAR.CFG");
+  ASSERT_EQ(cfg.size(), kConverterConfigSize);
+  EXPECT_EQ(cfg[0], 3);
+  EXPECT_EQ(t.read("data/ECHOES.DAT"), v3_echo_bytes("ONE")) << "the existing spelling is kept";
+  EXPECT_EQ(t.read("VELLOMAR.V2D"), v2_echo_bytes("ONE"));
+  EXPECT_EQ(t.read("VELLOMAR.V2C"), v2_config_bytes("DATA\\Echoes.dat"));
+}
+
+TEST_F(Converters, KestrelTakesTheShortConfigurationPloverWrites) {
+  t.write("VELLOMAR.CFG", v2_config_bytes("VELLOMAR.DAT").substr(0, kV2ShortConfigSize));
+  t.write("VELLOMAR.DAT", v2_echo_bytes("ONE"));
+  EXPECT_EQ(kestrel({}), 0);
+  CFG c;
+  std::string cfg = t.read("VELLOMAR.CFG");
+  cfg.resize(kConfigSize, '\0');
+  ASSERT_TRUE(read_config_record(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(cfg.data()), cfg.size()), c));
+  EXPECT_EQ(c.ListKeeper.name.str(), "Kim Keeper");
+  EXPECT_EQ(t.read("VELLOMAR.DAT"), v3_echo_bytes("ONE"));
+}
+
+TEST_F(Converters, AnAlreadyConvertedConfigurationLeavesTheDatabaseAlone) {
+  CFG c;
+  c.version = 3;
+  c.database.assign("VELLOMAR.DAT");
+  t.write("VELLOMAR.CFG", as_string(write_config_record(c)));
+  t.write("VELLOMAR.DAT", v2_echo_bytes("ONE"));
+  EXPECT_EQ(kestrel({}), 0);
+  EXPECT_EQ(out.text(), "\nThis is already a version 3 configuration file\n");
+  EXPECT_EQ(t.read("VELLOMAR.DAT"), v2_echo_bytes("ONE"));
+}
+
+TEST_F(Converters, AConfigurationNamingAMissingDatabaseIsConvertedAndSaysSo) {
+  t.write("VELLOMAR.CFG", v2_config_bytes("GONE.DAT"));
+  EXPECT_EQ(kestrel({}), 1);
+  EXPECT_EQ(out.text(),
+            "\nConverting configuration file to version 3"
+            "\nSaving backup of version 2 as VELLOMAR.V2C"
+            "\nCannot find GONE.DAT, so it was not converted\n");
+  EXPECT_EQ(t.read("VELLOMAR.CFG")[0], 3);
+}
+
+TEST_F(Converters, PloverConfigurationThenItsAlreadyConvertedDatabase) {
+  ByteImage v1(v1::kConfigSize);
+  v1.u8(0, 1).text(306, "VELLOMAR.DAT");
+  t.write("VELLOMAR.CFG", v1.str());
+  t.write("VELLOMAR.DAT", v2_echo_bytes("ONE"));
+  EXPECT_EQ(plover({}), 0);
+  EXPECT_EQ(out.text(),
+            "\nConverting configuration file to version 2"
+            "\nSaving backup of version 1 as VELLOMAR.V1C"
+            "This is already a version 2 database\n");
+  EXPECT_EQ(t.read("VELLOMAR.CFG").size(), kV2ShortConfigSize);
+  EXPECT_EQ(t.read("VELLOMAR.V1C"), v1.str());
+}
+
+TEST_F(Converters, AFailedWriteLeavesTheOldFileCompleteAndNoBackup) {
+  const std::string old = v2_echo_bytes("ONE") + v2_echo_bytes("TWO");
+  t.write("VELLOMAR.DAT", old);
+  FullDisk full(*t.fs, "VELLOMAR.DAT");
+  EXPECT_EQ(kestrel({"VELLOMAR.DAT"}, &full), 1);
+  EXPECT_NE(out.text().find("\nCannot write the new VELLOMAR.DAT: disk: No space left on device"
+                            "\nVELLOMAR.DAT is left as it was\n"),
+            std::string::npos)
+      << out.text();
+  EXPECT_EQ(t.read("VELLOMAR.DAT"), old);
+  expect_files({"VELLOMAR.DAT"});
+  // Nothing stands in the way of a second try once there is room.
+  out.clear();
+  EXPECT_EQ(kestrel({"VELLOMAR.DAT"}), 0);
+  EXPECT_EQ(t.read("VELLOMAR.DAT"), v3_echo_bytes("ONE") + v3_echo_bytes("TWO"));
+}
+
+TEST_F(Converters, AFailedRenameLeavesTheOldFileAndNoBackup) {
+  for (const bool lose_target : {false, true}) {
+    TestContext fresh;
+    StringOutput text;
+    const std::string old = v2_echo_bytes("ONE");
+    fresh.write("VELLOMAR.DAT", old);
+    FailingRename failing(*fresh.fs, lose_target);
+    EXPECT_EQ(run_kestrel(failing, text, {"VELLOMAR.DAT"}), 1);
+    EXPECT_EQ(fresh.read("VELLOMAR.DAT"), old) << lose_target;
+    EXPECT_FALSE(fresh.exists("VELLOMAR.V2D")) << lose_target;
+    EXPECT_FALSE(fresh.exists("VELLOMAR.DAT.new")) << lose_target;
+    EXPECT_NE(text.text().find("\nVELLOMAR.DAT is left as it was"), std::string::npos) << text.text();
+  }
+}
+
+TEST_F(Converters, AFailedDatabasePutsItsConfigurationBackToo) {
+  const std::string cfg = v2_config_bytes("VELLOMAR.DAT");
+  t.write("VELLOMAR.CFG", cfg);
+  t.write("VELLOMAR.DAT", v2_echo_bytes("ONE"));
+  FullDisk full(*t.fs, "VELLOMAR.DAT");
+  EXPECT_EQ(kestrel({}, &full), 1);
+  EXPECT_NE(out.text().find("\nVELLOMAR.DAT is left as it was\nVELLOMAR.CFG is put back as it was\n"),
+            std::string::npos)
+      << out.text();
+  EXPECT_EQ(t.read("VELLOMAR.CFG"), cfg);
+  EXPECT_EQ(t.read("VELLOMAR.DAT"), v2_echo_bytes("ONE"));
+  expect_files({"VELLOMAR.CFG", "VELLOMAR.DAT"});
+}
+
+TEST_F(Converters, AnUnreadableDatabaseIsNamedWithTheSystemsReason) {
+  t.fs->make_directory("VELLOMAR.DAT").ok();
+  EXPECT_EQ(plover({"VELLOMAR.DAT"}), 1);
+  EXPECT_EQ(out.text(), "\nCannot read VELLOMAR.DAT: Is a directory; nothing was converted\n");
+}
+
+}  // namespace
+}  // namespace vellomar
