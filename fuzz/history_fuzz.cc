@@ -31,14 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view word = rest.substr(0, line_end);
   const std::string_view file = line_end == std::string_view::npos ? std::string_view() : rest.substr(line_end + 1);
 
-  ctx.args.parmv[1].assign("HISTORY");
-  ctx.args.parmv[2].assign(word);
-  if (pack) ctx.args.parmv[3].assign("PACK");
-  ctx.args.argc = pack ? 4 : 3;
   t.write(kHistoryFile, file);
 
   StringStream out;
-  fuzzing::require(show_history(ctx, out) == 0, "an existing history file is listed or packed");
+  fuzzing::require(show_history(ctx, out, word, pack) == 0, "an existing history file is listed or packed");
   const std::size_t entries = file.size() / kHistEntrySize;
   if (pack) {
     const std::string packed = t.read(kHistoryFile);

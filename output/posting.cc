@@ -5,7 +5,6 @@
 #include "output/packet_writer.h"
 #include "platform/format.h"
 #include "platform/path.h"
-#include "publish/entry_formats.h"
 
 namespace vellomar {
 namespace {
@@ -83,14 +82,14 @@ int post_file(PostTools& tools, std::string_view file, std::string_view area) {
 }
 
 int post_command(Context& ctx, NetmailState& netmail, std::string_view kind, std::string_view name,
-                 std::optional<std::string_view> area) {
+                 std::optional<std::string_view> area, const std::function<void(TextStream&)>& query_entry) {
   PostTools tools{ctx.fs, ctx.clock, ctx.cfg, ctx.screen, ctx.logs.activity, netmail};
   const std::optional<std::string_view> tag = name.empty() ? std::nullopt : std::optional(name);
   if (equal_ignoring_case(kind, "RULES")) {
     if (find_echo(ctx, tag) == 0) return post_rules(tools, ctx.current_echo, name);
   } else if (equal_ignoring_case(kind, "QUERY")) {
     if (find_echo(ctx, tag) == 0) {
-      return post_query(tools, ctx.current_echo, [&ctx](TextStream& out) { (void)long_entry(ctx, out); });
+      return post_query(tools, ctx.current_echo, query_entry);
     }
   } else if (equal_ignoring_case(kind, "FILE")) {
     if (!name.empty() && ctx.fs.exists(std::string(name)) && !ctx.fs.is_directory(std::string(name))) {

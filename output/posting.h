@@ -41,8 +41,9 @@ int post_file(PostTools& tools, std::string_view file, std::string_view area);
 
 // The POST command: `kind` RULES or QUERY with an area tag in `name`, or FILE with a file
 // name in `name` and the area in `area` (the configured ann_areatag when the command line
-// gave none). An echo not found or a file that does not exist posts nothing.
+// gave none). An echo not found or a file that does not exist posts nothing. `query_entry`
+// writes the current echo's listing for QUERY (the layouts live above this folder).
 int post_command(Context& ctx, NetmailState& netmail, std::string_view kind, std::string_view name,
-                 std::optional<std::string_view> area);
+                 std::optional<std::string_view> area, const std::function<void(TextStream&)>& query_entry);
 
 }  // namespace vellomar

@@ -1,5 +1,6 @@
 #pragma once
-// parmv: the argument table, and the switches start-up sets from the command line.
+// parmv: the argument table. Only the shell reads its slots; the operations below get the
+// words they need as parameters.
 #include <array>
 #include <string>
 #include <string_view>
@@ -17,9 +18,6 @@ struct CommandLine {
   // The program path as started. Slot 0 holds only what fits; a Linux path is often longer
   // than a slot, and the option diagnostics name the program by its whole path.
   std::string program_path;
-  bool menu_mode = false;
-  bool show_passwords = false;
-  bool skip_version_check = false;
 
   // A slot that is not in use reads as empty text.
   std::string_view slot(int i) const {

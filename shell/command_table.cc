@@ -6,6 +6,7 @@
 #include "platform/path.h"
 #include "shell/commands.h"
 #include "core/context.h"
+#include "shell/command_line.h"
 #include "shell/usage.h"
 
 namespace vellomar {
@@ -80,19 +81,19 @@ void print_help_lines(Context& ctx, std::string_view command) {
   }
 }
 
-int verbose_dispatch(Context& ctx) {
-  log_activity(ctx, "Executing verbose options %s", ctx.args.joined().c_str());
-  const std::string_view command = ctx.args.slot(1);
+OrEnd<int> verbose_dispatch(Context& ctx, const CommandLine& args) {
+  log_activity(ctx, "Executing verbose options %s", args.joined().c_str());
+  const std::string_view command = args.slot(1);
   for (const CommandRow& row : kVerboseCommands) {
     if (!command_matches(row, command)) continue;
-    if (ctx.args.slot(2) == "?") {
+    if (args.slot(2) == "?") {
       ctx.screen.put(row.help);
       continue;
     }
-    return row.handler(ctx);
+    return row.handler(ctx, args);
   }
   for (const CommandRow& row : kSecondCommands) {
-    if (command_matches(row, command)) return row.handler(ctx);
+    if (command_matches(row, command)) return row.handler(ctx, args);
   }
   ctx.screen.put("\n ");
   return 1;

@@ -3,11 +3,14 @@
 #include <span>
 #include <string_view>
 
+#include "platform/fatal_end.h"
+
 namespace vellomar {
 
 struct Context;
+struct CommandLine;
 
-using CommandHandler = int (*)(Context& ctx);
+using CommandHandler = OrEnd<int> (*)(Context& ctx, const CommandLine& args);
 
 struct CommandRow {
   const char* word;
@@ -24,8 +27,8 @@ std::span<const CommandRow> second_commands();
 bool command_matches(const CommandRow& row, std::string_view command);
 // Prints the help line of every main-table row that matches `command`.
 void print_help_lines(Context& ctx, std::string_view command);
-// Runs the command line in ctx.args (slot 1 the word); returns the handler's result, or 1
-// after "\n " when no row matched.
-int verbose_dispatch(Context& ctx);
+// Runs the command line (slot 1 the word); returns the handler's result, or 1 after "\n "
+// when no row matched; the end of the run when the handler ended it.
+OrEnd<int> verbose_dispatch(Context& ctx, const CommandLine& args);
 
 }  // namespace vellomar

@@ -14,12 +14,17 @@
 #include "publish/format_file.h"
 #include "publish/list_selection.h"
 #include "core/context.h"
+#include "shell/command_line.h"
 #include "shell/usage.h"
 
 namespace vellomar {
 namespace {
 
-
+// An empty slot means no tag was given, so the operation may prompt for one.
+std::optional<std::string_view> tag_or_nothing(std::string_view slot) {
+  if (slot.empty()) return std::nullopt;
+  return slot;
+}
 
 }  // namespace
 
@@ -29,47 +34,42 @@ int command_not_available(Context& ctx, const char* what) {
   return 1;
 }
 
-int cmd_usage(Context& ctx) {
+OrEnd<int> cmd_usage(Context& ctx, const CommandLine&) {
   show_verbose_usage(ctx);
   return 0;
 }
 
-int cmd_msgs(Context& ctx) { return command_not_available(ctx, "MSGS (processing the netmail folder)"); }
+OrEnd<int> cmd_msgs(Context& ctx, const CommandLine&) { return command_not_available(ctx, "MSGS (processing the netmail folder)"); }
 
-int cmd_add(Context& ctx) {
-  if (equal_ignoring_case(ctx.args.slot(2), "GROUP")) return command_not_available(ctx, "ADD GROUP (the group database)");
-  return command_not_available(ctx, "ADD (the add screen)");
+OrEnd<int> cmd_add(Context& ctx, const CommandLine& args) {
+  if (equal_ignoring_case(args.slot(2), "GROUP")) return command_not_available(ctx, "ADD GROUP (the group database)");
+  return command_not_available(ctx, unbuilt::kAddScreen);
 }
 
-static std::optional<std::string_view> tag_or_nothing(std::string_view slot) {
-  if (slot.empty()) return std::nullopt;
-  return slot;
-}
+OrEnd<int> cmd_drop(Context& ctx, const CommandLine& args) { return drop_echo(ctx, tag_or_nothing(args.slot(2))); }
 
-int cmd_drop(Context& ctx) { return drop_echo(ctx, tag_or_nothing(ctx.args.slot(2))); }
-
-int cmd_edit(Context& ctx) {
-  const std::string tag(ctx.args.slot(2));
+OrEnd<int> cmd_edit(Context& ctx, const CommandLine& args) {
+  const std::string tag(args.slot(2));
   if (find_echo(ctx, tag) == 0) {
-    command_not_available(ctx, "EDIT (the edit screen)");
+    command_not_available(ctx, unbuilt::kEditScreen);
   } else {
     ctx.screen.print("Can't find area %s; get short list and retry\n", tag.c_str());
   }
   ctx.screen.put("\n - any key - ");
-  wait_for_key(ctx);
+  (void)wait_for_key(ctx.terminal);
   return 0;
 }
 
-int cmd_display(Context& ctx) {
-  const std::string tag(ctx.args.slot(2));
+OrEnd<int> cmd_display(Context& ctx, const CommandLine& args) {
+  const std::string tag(args.slot(2));
   log_activity(ctx, "Displaying echo %s", tag.c_str());
   if (find_echo(ctx, tag) != 0) return 1;
   ScreenStream out(ctx.screen);
-  const std::string_view layout = ctx.args.slot(3);
+  const std::string_view layout = args.slot(3);
   if (equal_ignoring_case(layout, "LIKE")) {
-    if (ctx.args.slot(4).empty()) return 1;
+    if (args.slot(4).empty()) return 1;
     FormatBuffer format;
-    if (load_format(ctx, format, std::string(ctx.args.slot(4))) != 0) return 1;
+    if (load_format(ctx, format, std::string(args.slot(4))) != 0) return 1;
     return like_entry(ctx, format, out);
   }
   if (equal_ignoring_case(layout, "MODUPD")) return form_entry(ctx, out);
@@ -78,73 +78,78 @@ int cmd_display(Context& ctx) {
   return long_entry(ctx, out);
 }
 
-int cmd_notify(Context& ctx) { return command_not_available(ctx, "NOTIFY"); }
-int cmd_announce(Context& ctx) { return command_not_available(ctx, "ANNOUNCE"); }
-int cmd_sort(Context& ctx) { return command_not_available(ctx, "SORT"); }
+OrEnd<int> cmd_notify(Context& ctx, const CommandLine&) { return command_not_available(ctx, "NOTIFY"); }
+OrEnd<int> cmd_announce(Context& ctx, const CommandLine&) { return command_not_available(ctx, "ANNOUNCE"); }
+OrEnd<int> cmd_sort(Context& ctx, const CommandLine&) { return command_not_available(ctx, "SORT"); }
 
-int cmd_delete(Context& ctx) {
-  const std::string_view word = ctx.args.slot(2);
+OrEnd<int> cmd_delete(Context& ctx, const CommandLine& args) {
+  const std::string_view word = args.slot(2);
   if (word.empty()) return command_not_available(ctx, "DELETE (the weed run)");
   if (equal_ignoring_case(word, "OUTDATED")) return command_not_available(ctx, "DELETE OUTDATED");
   return drop_echo(ctx, word);
 }
 
-int cmd_pack(Context& ctx) { return command_not_available(ctx, "PACK"); }
-int cmd_list(Context& ctx) { return list_command(ctx); }
+OrEnd<int> cmd_pack(Context& ctx, const CommandLine&) { return command_not_available(ctx, "PACK"); }
+OrEnd<int> cmd_list(Context& ctx, const CommandLine& args) {
+  return list_command(ctx, args.slot(2), args.slot(3), args.slot(4));
+}
 
-int cmd_publish(Context& ctx) {
-  if (ctx.args.slot(2).empty()) return 0;
+OrEnd<int> cmd_publish(Context& ctx, const CommandLine& args) {
+  if (args.slot(2).empty()) return 0;
   return command_not_available(ctx, "PUBLISH");
 }
 
-int cmd_config(Context& ctx) { return command_not_available(ctx, "CONFIG (the configuration editor)"); }
-int cmd_import(Context& ctx) { return command_not_available(ctx, "IMPORT"); }
-int cmd_copy(Context& ctx) { return command_not_available(ctx, "COPY"); }
-int cmd_activate(Context& ctx) { return activate_echo(ctx); }
-int cmd_update(Context& ctx) { return update_echo(ctx); }
-int cmd_fix(Context& ctx) { return command_not_available(ctx, "FIX"); }
+OrEnd<int> cmd_config(Context& ctx, const CommandLine&) { return command_not_available(ctx, unbuilt::kConfigEditor); }
+OrEnd<int> cmd_import(Context& ctx, const CommandLine&) { return command_not_available(ctx, "IMPORT"); }
+OrEnd<int> cmd_copy(Context& ctx, const CommandLine&) { return command_not_available(ctx, "COPY"); }
+OrEnd<int> cmd_activate(Context& ctx, const CommandLine& args) { return activate_echo(ctx, args.slot(2)); }
+OrEnd<int> cmd_update(Context& ctx, const CommandLine& args) {
+  return update_echo(ctx, args.slot(2), args.slot(3));
+}
+OrEnd<int> cmd_fix(Context& ctx, const CommandLine&) { return command_not_available(ctx, "FIX"); }
 
-int cmd_history(Context& ctx) {
+OrEnd<int> cmd_history(Context& ctx, const CommandLine& args) {
   ScreenStream out(ctx.screen);
-  return show_history(ctx, out);
+  return show_history(ctx, out, args.slot(2), equal_ignoring_case(args.slot(3), "PACK"));
 }
 
-int cmd_browse(Context& ctx) { return command_not_available(ctx, "BROWSE"); }
-int cmd_submit(Context& ctx) { return command_not_available(ctx, "SUBMIT"); }
-int cmd_warnings(Context& ctx) { return command_not_available(ctx, "WARNINGS"); }
-int cmd_txtfiles(Context& ctx) { return command_not_available(ctx, "TXTFILES"); }
-int cmd_convert(Context& ctx) { return command_not_available(ctx, "CONVERT (the old-list import)"); }
-int cmd_traffic(Context& ctx) { return command_not_available(ctx, "TRAFFIC"); }
-int cmd_post(Context& ctx) {
+OrEnd<int> cmd_browse(Context& ctx, const CommandLine&) { return command_not_available(ctx, "BROWSE"); }
+OrEnd<int> cmd_submit(Context& ctx, const CommandLine&) { return command_not_available(ctx, "SUBMIT"); }
+OrEnd<int> cmd_warnings(Context& ctx, const CommandLine&) { return command_not_available(ctx, "WARNINGS"); }
+OrEnd<int> cmd_txtfiles(Context& ctx, const CommandLine&) { return command_not_available(ctx, "TXTFILES"); }
+OrEnd<int> cmd_convert(Context& ctx, const CommandLine&) { return command_not_available(ctx, "CONVERT (the old-list import)"); }
+OrEnd<int> cmd_traffic(Context& ctx, const CommandLine&) { return command_not_available(ctx, "TRAFFIC"); }
+OrEnd<int> cmd_post(Context& ctx, const CommandLine& args) {
   // Until the writer's state joins the context, POST keeps it for its one posting.
   NetmailState netmail;
   const std::optional<std::string_view> area =
-      ctx.args.argc < 5 ? std::nullopt : std::optional<std::string_view>(ctx.args.slot(4));
-  return post_command(ctx, netmail, ctx.args.slot(2), ctx.args.slot(3), area);
+      args.argc < 5 ? std::nullopt : std::optional<std::string_view>(args.slot(4));
+  return post_command(ctx, netmail, args.slot(2), args.slot(3), area,
+                      [&ctx](TextStream& out) { (void)long_entry(ctx, out); });
 }
-int cmd_elist(Context& ctx) { return command_not_available(ctx, "ELIST"); }
-int cmd_auto(Context&) { return 0; }
-int cmd_menu(Context& ctx) { return command_not_available(ctx, "MENU (the pull-down menu)"); }
-int cmd_passwords(Context& ctx) { return command_not_available(ctx, "PASSWORDS (the password import)"); }
-int cmd_os(Context& ctx) { return command_not_available(ctx, "OS (the command shell)"); }
-int cmd_batch(Context& ctx) { return command_not_available(ctx, "BATCH"); }
-int cmd_redate(Context& ctx) { return command_not_available(ctx, "REDATE"); }
+OrEnd<int> cmd_elist(Context& ctx, const CommandLine&) { return command_not_available(ctx, "ELIST"); }
+OrEnd<int> cmd_auto(Context&, const CommandLine&) { return 0; }
+OrEnd<int> cmd_menu(Context& ctx, const CommandLine&) { return command_not_available(ctx, "MENU (the pull-down menu)"); }
+OrEnd<int> cmd_passwords(Context& ctx, const CommandLine&) { return command_not_available(ctx, "PASSWORDS (the password import)"); }
+OrEnd<int> cmd_os(Context& ctx, const CommandLine&) { return command_not_available(ctx, "OS (the command shell)"); }
+OrEnd<int> cmd_batch(Context& ctx, const CommandLine&) { return command_not_available(ctx, "BATCH"); }
+OrEnd<int> cmd_redate(Context& ctx, const CommandLine&) { return command_not_available(ctx, "REDATE"); }
 
-int cmd_cls(Context& ctx) {
+OrEnd<int> cmd_cls(Context& ctx, const CommandLine&) {
   ctx.screen.clear_screen();
   return 0;
 }
 
-int cmd_database(Context& ctx) { return change_database(ctx); }
+OrEnd<int> cmd_database(Context& ctx, const CommandLine&) { return change_database(ctx); }
 
-int cmd_ask_show_passwords(Context& ctx) {
+OrEnd<int> cmd_ask_show_passwords(Context& ctx, const CommandLine&) {
   ctx.screen.put("\nPress 'Y' to show passwords\n");
   ctx.screen.flush();
   // One key only: in a batch file or the command shell the lines typed ahead are the next
   // commands.
   int scan = 0;
-  const int key = read_dos_key(ctx, scan);
-  if (key == 'Y' || key == 'y') ctx.args.show_passwords = true;
+  const int key = read_dos_key(ctx.terminal, scan);
+  if (key == 'Y' || key == 'y') ctx.switches.show_passwords = true;
   return 0;
 }
 

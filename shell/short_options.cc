@@ -12,6 +12,7 @@
 #include "publish/list_selection.h"
 #include "shell/commands.h"
 #include "core/context.h"
+#include "shell/command_line.h"
 #include "shell/usage.h"
 
 namespace vellomar {
@@ -27,23 +28,29 @@ int option_kind(char letter) {
   return (at + 1 < kOptionLetters.size() && kOptionLetters[at + 1] == ':') ? 2 : 1;
 }
 
-void run_option(Context& ctx, const ParsedOption& option) {
+MaybeEnd run_option(Context& ctx, const ParsedOption& option) {
   log_activity(ctx, "Executing command line options %c%s", option.letter, option.argument.c_str());
   ScreenStream out(ctx.screen);
   switch (option.letter) {
     case '?': show_short_usage(ctx); break;
-    case 'a': command_not_available(ctx, "ADD (the add screen)"); break;
+    case 'a': command_not_available(ctx, unbuilt::kAddScreen); break;
     case 'b': command_not_available(ctx, "The burn (-b)"); break;
     case 'c': command_not_available(ctx, "The configuration editor (-c)"); break;
-    case 'd': drop_echo(ctx, option.argument); break;
-    case 'e':
+    case 'd': {
+      OrEnd<int> dropped = drop_echo(ctx, option.argument);
+      if (dropped.ended()) return std::move(dropped).end();
+      break;
+    }
+    case 'e': {
       if (find_echo(ctx, std::nullopt) == 0) {
-        command_not_available(ctx, "EDIT (the edit screen)");
+        command_not_available(ctx, unbuilt::kEditScreen);
       } else {
         ctx.screen.put("Can't find area; get short list and retry\n");
       }
-      any_key_pause(ctx);
+      OrEnd<int> paused = any_key_pause(ctx.screen, ctx.clock, ctx.input);
+      if (paused.ended()) return std::move(paused).end();
       break;
+    }
     case 'f':
       if (find_echo(ctx, option.argument) == 0) {
         short_entry(ctx, out);
@@ -54,7 +61,10 @@ void run_option(Context& ctx, const ParsedOption& option) {
     case 'g': command_not_available(ctx, "SORT (-g)"); break;
     case 'i': command_not_available(ctx, "The old-list import (-i)"); break;
     case 'l':
-      if (long_list(ctx, out) == 0) any_key_pause(ctx);
+      if (long_list(ctx, out) == 0) {
+        OrEnd<int> paused = any_key_pause(ctx.screen, ctx.clock, ctx.input);
+        if (paused.ended()) return std::move(paused).end();
+      }
       break;
     case 'm': command_not_available(ctx, "MSGS (-m)"); break;
     case 'n': command_not_available(ctx, "NOTIFY (-n)"); break;
@@ -67,15 +77,16 @@ void run_option(Context& ctx, const ParsedOption& option) {
       break;
     default: break;
   }
+  return Done{};
 }
 
 }  // namespace
 
-void scan_short_options(Context& ctx, const std::function<void(const ParsedOption&)>& take) {
-  const std::string program(ctx.args.program());
+void scan_short_options(Context& ctx, const CommandLine& args, const std::function<bool(const ParsedOption&)>& take) {
+  const std::string program(args.program());
   int word = 1;
-  while (word < ctx.args.argc && word < kParmSlots) {
-    const std::string_view text = ctx.args.slot(word);
+  while (word < args.argc && word < kParmSlots) {
+    const std::string_view text = args.slot(word);
     if (text.size() < 2 || text[0] != '-') break;  // not an option, or a lone "-"
     if (text == "--") break;
     ++word;
@@ -85,35 +96,47 @@ void scan_short_options(Context& ctx, const std::function<void(const ParsedOptio
       if (kind == 0) {
         ctx.screen.put_error(program + ": illegal option -- " + std::string(1, text[i]) + "\n");
         if (i + 1 == text.size()) return;  // the last letter of its word ends the scan
-        take(ParsedOption{'?', ""});
+        if (!take(ParsedOption{'?', ""})) return;
         continue;
       }
       if (kind == 1) {
-        take(ParsedOption{letter, ""});
+        if (!take(ParsedOption{letter, ""})) return;
         continue;
       }
+      bool go_on = true;
       if (i + 1 < text.size()) {
-        take(ParsedOption{letter, std::string(text.substr(i + 1))});
-      } else if (word < ctx.args.argc && word < kParmSlots) {
-        take(ParsedOption{letter, std::string(ctx.args.slot(word))});
+        go_on = take(ParsedOption{letter, std::string(text.substr(i + 1))});
+      } else if (word < args.argc && word < kParmSlots) {
+        go_on = take(ParsedOption{letter, std::string(args.slot(word))});
         ++word;
       } else {
         ctx.screen.put_error(program + ": options requires an argument -- " + std::string(1, text[i]) + "\n");
-        take(ParsedOption{'?', ""});
+        go_on = take(ParsedOption{'?', ""});
       }
+      if (!go_on) return;
       break;
     }
   }
 }
 
-std::vector<ParsedOption> scan_short_options(Context& ctx) {
+std::vector<ParsedOption> scan_short_options(Context& ctx, const CommandLine& args) {
   std::vector<ParsedOption> options;
-  scan_short_options(ctx, [&options](const ParsedOption& option) { options.push_back(option); });
+  scan_short_options(ctx, args, [&options](const ParsedOption& option) {
+    options.push_back(option);
+    return true;
+  });
   return options;
 }
 
-void run_short_options(Context& ctx) {
-  scan_short_options(ctx, [&ctx](const ParsedOption& option) { run_option(ctx, option); });
+MaybeEnd run_short_options(Context& ctx, const CommandLine& args) {
+  std::optional<FatalEnd> ended;
+  scan_short_options(ctx, args, [&ctx, &ended](const ParsedOption& option) {
+    MaybeEnd ran = run_option(ctx, option);
+    if (ran.ended()) ended.emplace(std::move(ran).end());
+    return !ended;
+  });
+  if (ended) return std::move(*ended);
+  return Done{};
 }
 
 }  // namespace vellomar

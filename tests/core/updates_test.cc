@@ -89,7 +89,11 @@ class UpdatesTest : public ::testing::Test {
     EXPECT_TRUE(read_echo_record(std::span<const std::uint8_t>(p, kEchoSize), e));
     return e;
   }
-  void args(std::initializer_list<const char*> words) { testing::set_args(ctx(), words); }
+  void args(std::initializer_list<const char*> words) { testing::set_args(words_, words); }
+  // UPDATE and ACTIVATE with their words from the command line, as the shell passes them.
+  OrEnd<int> update() { return update_echo(ctx(), words_.slot(2), words_.slot(3)); }
+  OrEnd<int> activate() { return activate_echo(ctx(), words_.slot(2)); }
+  CommandLine words_;
   std::vector<HISTENTRY> history() { return testing::history_entries(t.read(kHistoryFile)); }
   bool printed(std::string_view text) const { return t.terminal.output.find(text) != std::string::npos; }
   bool logged(std::string_view text) const { return t.read(kLog).find(text) != std::string::npos; }
@@ -340,7 +344,7 @@ TEST_F(MergeUpdateTest, MarkDeletedTakesTheSubmittersAddressButKeepsTheEmail) {
 TEST_F(UpdatesTest, UpdateOfAGroupRefreshesExactlyItsEchoesWhereverTheyStand) {
   database({echo("ALPHA", "COOK"), echo("BETA", "PETS"), echo("GAMMA", "cook"), echo("DELTA", "COOKS")});
   args({"VELLOMAR", "UPDATE", "@Cook", "/a"});
-  ASSERT_EQ(update_echo(ctx()), 0);
+  ASSERT_EQ(update(), 0);
   for (std::uint32_t i : {0u, 2u}) {
     const ECHO e = stored(i);
     EXPECT_EQ(e.update, kToday) << i;
@@ -365,20 +369,20 @@ TEST_F(UpdatesTest, UpdateWithoutASwitchWordAsksOncePerEcho) {
   database({echo("ALPHA", "COOK"), echo("BETA", "PETS"), echo("GAMMA", "COOK")});
   t.terminal.add_keys("nnnYNN");
   args({"VELLOMAR", "UPDATE", "@COOK"});
-  ASSERT_EQ(update_echo(ctx()), 0);
+  ASSERT_EQ(update(), 0);
   EXPECT_EQ(actions.calls, (Calls{"announce:GAMMA"}));
 }
 
 TEST_F(UpdatesTest, UpdateOfOneTag) {
   database({echo("ALPHA"), echo("BETA")});
   args({"VELLOMAR", "UPDATE", "beta", "/NNY"});
-  ASSERT_EQ(update_echo(ctx()), 0);
+  ASSERT_EQ(update(), 0);
   EXPECT_EQ(stored(1).update, kToday);
   EXPECT_EQ(stored(0), echo("ALPHA"));
   EXPECT_EQ(actions.calls, (Calls{"forward:BETA", "notify:BETA"}));
 
   args({"VELLOMAR", "UPDATE", "NOSUCH"});
-  EXPECT_EQ(update_echo(ctx()), 1);
+  EXPECT_EQ(update(), 1);
 }
 
 TEST_F(UpdatesTest, SwitchWordPositionsAndLettersBothApply) {
@@ -409,7 +413,7 @@ TEST_F(UpdatesTest, SwitchWordPositionsAndLettersBothApply) {
 TEST_F(UpdatesTest, FollowUpQuestionsTakePipedKeys) {
   ctx().current_echo = echo("E");
   t.terminal.add_keys("yN\r");
-  ask_update_actions(ctx());
+  ASSERT_FALSE(ask_update_actions(ctx()).ended());
   EXPECT_EQ(actions.calls, (Calls{"announce:E", "forward:E"}));
   EXPECT_EQ(t.terminal.output,
             "\nAnnounce the update (Y/n)? Y\nNotify the moderator (Y/n)? N\nForward this submission (Y/n)?  ");
@@ -419,7 +423,7 @@ TEST_F(UpdatesTest, FollowUpQuestionsTakePipedKeys) {
   t.terminal.output.clear();
   ctx().current_echo.RuleFile.assign("E.RUL");
   t.terminal.add_keys("nnn");  // the last question meets the end of input: Enter, yes
-  ask_update_actions(ctx());
+  ASSERT_FALSE(ask_update_actions(ctx()).ended());
   EXPECT_TRUE(printed("\nSend rule update (Y/n)? "));
   EXPECT_EQ(actions.calls, (Calls{"rules:E"}));
 }
@@ -431,7 +435,7 @@ TEST_F(UpdatesTest, ActivatingADeletedEchoKeepsItsDates) {
   database({echo("ALPHA"), gone});
   t.terminal.add_keys("nnn");
   args({"VELLOMAR", "ACTIVATE", "Beta"});
-  ASSERT_EQ(activate_echo(ctx()), 0);
+  ASSERT_EQ(activate(), 0);
   const ECHO e = stored(1);
   EXPECT_EQ(e.ActiveStatus, kStatusActive);
   EXPECT_EQ(e.space.WarnCount, 0);
@@ -447,7 +451,7 @@ TEST_F(UpdatesTest, ActivatingADeletedEchoKeepsItsDates) {
   EXPECT_EQ(h[1].by.str(), "Echo Keeper");
 
   args({"VELLOMAR", "ACTIVATE", "NOSUCH"});
-  EXPECT_EQ(activate_echo(ctx()), 1);
+  EXPECT_EQ(activate(), 1);
 }
 
 }  // namespace
