@@ -10,6 +10,11 @@
 #include "core/updates.h"
 #include "editing/add_dialogue.h"
 #include "editing/edit_screen.h"
+#include "config/group_database.h"
+#include "netmail/announcements.h"
+#include "netmail/follow_up_mail.h"
+#include "netmail/forwarding.h"
+#include "netmail/notifications.h"
 #include "output/posting.h"
 #include "platform/path.h"
 #include "publish/entry_formats.h"
@@ -29,6 +34,17 @@ std::optional<std::string_view> tag_or_nothing(std::string_view slot) {
   return slot;
 }
 
+// A word the command line gave, or nothing when it ended before that slot.
+std::optional<std::string_view> slot_if_given(const CommandLine& args, int n) {
+  if (args.argc <= n) return std::nullopt;
+  return args.slot(n);
+}
+
+OrEnd<int> with_groups(Context& ctx, OrEnd<int> (*operation)(GroupTools&)) {
+  GroupTools tools = group_tools(ctx);
+  return operation(tools);
+}
+
 }  // namespace
 
 int command_not_available(Context& ctx, const char* what) {
@@ -43,12 +59,26 @@ OrEnd<int> cmd_usage(Context& ctx, const CommandLine&) {
 }
 
 
+OrEnd<int> with_mail(Context& ctx, const std::function<OrEnd<int>(NetmailState&)>& operation) {
+  ScopedFollowUpMail mail(ctx);
+  OrEnd<int> result = operation(mail.netmail());
+  return mail.finish(std::move(result));
+}
+
+OrEnd<int> with_follow_up_mail(Context& ctx, const std::function<OrEnd<int>()>& operation) {
+  ScopedFollowUpMail mail(ctx);
+  OrEnd<int> result = operation();
+  return mail.finish(std::move(result));
+}
+
 OrEnd<int> cmd_add(Context& ctx, const CommandLine& args) {
-  if (equal_ignoring_case(args.slot(2), "GROUP")) return command_not_available(ctx, "ADD GROUP (the group database)");
+  if (equal_ignoring_case(args.slot(2), "GROUP")) return with_groups(ctx, add_group);
   return add_interactive(ctx);
 }
 
-OrEnd<int> cmd_drop(Context& ctx, const CommandLine& args) { return drop_echo(ctx, tag_or_nothing(args.slot(2))); }
+OrEnd<int> cmd_drop(Context& ctx, const CommandLine& args) {
+  return with_follow_up_mail(ctx, [&] { return drop_echo(ctx, tag_or_nothing(args.slot(2))); });
+}
 
 OrEnd<int> cmd_edit(Context& ctx, const CommandLine& args) {
   const std::string tag(args.slot(2));
@@ -81,6 +111,14 @@ OrEnd<int> cmd_display(Context& ctx, const CommandLine& args) {
   return long_entry(ctx, out);
 }
 
+OrEnd<int> cmd_notify(Context& ctx, const CommandLine& args) {
+  return with_mail(ctx, [&](NetmailState& netmail) {
+    return notify_echoes(ctx, netmail, slot_if_given(args, 2), slot_if_given(args, 3));
+  });
+}
+OrEnd<int> cmd_announce(Context& ctx, const CommandLine& args) {
+  return with_mail(ctx, [&](NetmailState& netmail) { return announce(ctx, netmail, slot_if_given(args, 2)); });
+}
 
 OrEnd<int> cmd_delete(Context& ctx, const CommandLine& args) {
   const std::string_view word = args.slot(2);
@@ -89,19 +127,26 @@ OrEnd<int> cmd_delete(Context& ctx, const CommandLine& args) {
   return drop_echo(ctx, word);
 }
 
+OrEnd<int> cmd_pack(Context& ctx, const CommandLine& args) {
+  if (equal_ignoring_case(args.slot(2), "GROUPS")) return with_groups(ctx, pack_groups);
+  return command_not_available(ctx, "PACK");
+}
 OrEnd<int> cmd_list(Context& ctx, const CommandLine& args) {
   return list_command(ctx, args.slot(2), args.slot(3), args.slot(4));
 }
 
 OrEnd<int> cmd_publish(Context& ctx, const CommandLine& args) {
   if (args.slot(2).empty()) return 0;
+  if (equal_ignoring_case(args.slot(2), "GROUPS")) return with_groups(ctx, write_group_list);
   return command_not_available(ctx, "PUBLISH");
 }
 
 OrEnd<int> cmd_config(Context& ctx, const CommandLine&) { return command_not_available(ctx, unbuilt::kConfigEditor); }
-OrEnd<int> cmd_activate(Context& ctx, const CommandLine& args) { return activate_echo(ctx, args.slot(2)); }
+OrEnd<int> cmd_activate(Context& ctx, const CommandLine& args) {
+  return with_follow_up_mail(ctx, [&] { return activate_echo(ctx, args.slot(2)); });
+}
 OrEnd<int> cmd_update(Context& ctx, const CommandLine& args) {
-  return update_echo(ctx, args.slot(2), args.slot(3));
+  return with_follow_up_mail(ctx, [&] { return update_echo(ctx, args.slot(2), args.slot(3)); });
 }
 
 OrEnd<int> cmd_history(Context& ctx, const CommandLine& args) {
@@ -117,6 +162,20 @@ OrEnd<int> cmd_post(Context& ctx, const CommandLine& args) {
 }
 OrEnd<int> cmd_auto(Context&, const CommandLine&) { return 0; }
 OrEnd<int> cmd_menu(Context& ctx, const CommandLine&) { return pulldown_menu(ctx); }
+OrEnd<int> cmd_browse(Context& ctx, const CommandLine& args) {
+  if (equal_ignoring_case(args.slot(2), "GROUPS")) return with_groups(ctx, browse_groups);
+  return command_not_available(ctx, "BROWSE");
+}
+OrEnd<int> cmd_submit(Context& ctx, const CommandLine& args) {
+  return with_mail(ctx, [&](NetmailState& netmail) {
+    return submit_echoes(ctx, netmail, args.slot(2), SubmitWords{args.slot(3), args.slot(4), args.slot(5)});
+  });
+}
+OrEnd<int> cmd_warnings(Context& ctx, const CommandLine& args) {
+  return with_mail(ctx, [&](NetmailState& netmail) {
+    return send_warnings(ctx, netmail, equal_ignoring_case(args.slot(2), "ALL"));
+  });
+}
 
 OrEnd<int> cmd_cls(Context& ctx, const CommandLine&) {
   ctx.screen.clear_screen();

@@ -2,12 +2,15 @@
 // The handlers of the verbose command words. Each reads its words from the command line,
 // passes them to the operation as parameters and returns the command's result, or the end
 // of the run.
+#include <functional>
+
 #include "platform/fatal_end.h"
 
 namespace vellomar {
 
 struct Context;
 struct CommandLine;
+struct NetmailState;
 
 OrEnd<int> cmd_usage(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_add(Context& ctx, const CommandLine& args);
@@ -23,6 +26,12 @@ OrEnd<int> cmd_activate(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_update(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_history(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_post(Context& ctx, const CommandLine& args);
+OrEnd<int> cmd_notify(Context& ctx, const CommandLine& args);
+OrEnd<int> cmd_announce(Context& ctx, const CommandLine& args);
+OrEnd<int> cmd_pack(Context& ctx, const CommandLine& args);
+OrEnd<int> cmd_browse(Context& ctx, const CommandLine& args);
+OrEnd<int> cmd_submit(Context& ctx, const CommandLine& args);
+OrEnd<int> cmd_warnings(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_auto(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_cls(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_database(Context& ctx, const CommandLine& args);
@@ -33,6 +42,12 @@ OrEnd<int> cmd_ask_show_passwords(Context& ctx, const CommandLine& args);
 namespace unbuilt {
 inline constexpr const char* kConfigEditor = "CONFIG (the configuration editor)";
 }  // namespace unbuilt
+
+// Runs a command that writes mail: its messages share one netmail state, and the follow-up
+// actions of the operations it calls go out as mail too.
+OrEnd<int> with_mail(Context& ctx, const std::function<OrEnd<int>(NetmailState&)>& operation);
+// The same for an operation that sends mail only through its follow-up actions.
+OrEnd<int> with_follow_up_mail(Context& ctx, const std::function<OrEnd<int>()>& operation);
 
 // Says plainly that a command word is known but its part of the program is not built yet.
 int command_not_available(Context& ctx, const char* what);

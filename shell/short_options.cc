@@ -10,6 +10,8 @@
 #include "core/updates.h"
 #include "editing/add_dialogue.h"
 #include "editing/edit_screen.h"
+#include "netmail/announcements.h"
+#include "netmail/notifications.h"
 #include "publish/entry_formats.h"
 #include "publish/list_selection.h"
 #include "shell/commands.h"
@@ -38,7 +40,7 @@ struct UnbuiltOption {
 constexpr UnbuiltOption kUnbuiltOptions[] = {
     {'b', "The burn (-b)"},          {'c', "The configuration editor (-c)"},
     {'g', "SORT (-g)"},             {'i', "The old-list import (-i)"}, {'m', "MSGS (-m)"},
-    {'n', "NOTIFY (-n)"},           {'p', "PUBLISH (-p)"},           {'w', "The weed run (-w)"},
+    {'p', "PUBLISH (-p)"},           {'w', "The weed run (-w)"},
 };
 
 MaybeEnd run_option(Context& ctx, const ParsedOption& option) {
@@ -57,7 +59,7 @@ MaybeEnd run_option(Context& ctx, const ParsedOption& option) {
       break;
     }
     case 'd': {
-      OrEnd<int> dropped = drop_echo(ctx, option.argument);
+      OrEnd<int> dropped = with_follow_up_mail(ctx, [&] { return drop_echo(ctx, option.argument); });
       if (dropped.ended()) return std::move(dropped).end();
       break;
     }
@@ -85,11 +87,21 @@ MaybeEnd run_option(Context& ctx, const ParsedOption& option) {
         if (paused.ended()) return std::move(paused).end();
       }
       break;
-    case 's': short_list(ctx, out); break;
-    case 'z':
-      // From the command line no tag is asked for, so nothing is found to announce.
-      if (find_echo(ctx, std::nullopt) == 0) command_not_available(ctx, "ANNOUNCE (-z)");
+    case 'n': {
+      OrEnd<int> notified = with_mail(ctx, [&](NetmailState& netmail) {
+        return notify_echoes(ctx, netmail, std::string_view(option.argument), std::nullopt);
+      });
+      if (notified.ended()) return std::move(notified).end();
       break;
+    }
+    case 's': short_list(ctx, out); break;
+    case 'z': {
+      // From the command line no tag is asked for, so nothing is found to announce.
+      OrEnd<int> announced =
+          with_mail(ctx, [&](NetmailState& netmail) { return announce(ctx, netmail, std::nullopt); });
+      if (announced.ended()) return std::move(announced).end();
+      break;
+    }
     default: break;
   }
   return Done{};

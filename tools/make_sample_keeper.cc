@@ -97,6 +97,31 @@ CFG make_config() {
   return c;
 }
 
+// The group file: ADMIN announces in its own area and forwards to its own keeper; HOBBY
+// falls back to the configuration for both.
+std::vector<std::uint8_t> make_groups() {
+  vellomar::GROUP admin;
+  admin.version = 3;
+  admin.abbr.assign("ADMIN");
+  admin.network.assign("TestNet");
+  admin.zone = 8;
+  admin.ShortDesc.assign("Echoes for the keepers themselves");
+  admin.Contact[0] = person("Mara Quill", "", 8, 999, 10);
+  admin.ListKeeper = person("Admin Lister", "", 8, 999, 2);
+  admin.ann_areatag.assign("ADMIN.NEWS");
+  admin.Infofile.assign("ADMIN.TXT");
+  vellomar::GROUP hobby;
+  hobby.version = 3;
+  hobby.abbr.assign("HOBBY");
+  hobby.network.assign("TestNet");
+  hobby.zone = 8;
+  hobby.ShortDesc.assign("Pastimes of every kind");
+  std::vector<std::uint8_t> bytes = vellomar::write_group_record(admin);
+  const std::vector<std::uint8_t> second = vellomar::write_group_record(hobby);
+  bytes.insert(bytes.end(), second.begin(), second.end());
+  return bytes;
+}
+
 bool write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -144,6 +169,7 @@ int main(int argc, char** argv) {
   ok = ok && write_text(folder + "SAMPLE.FMT", "%TAG.20 %TITL.40 (%TOT nodes)\n");
   ok = ok && write_text(folder + "AREAS.BBS",
                         "Sample Keeper's areas\nMAIL\\KEEPER KEEPER_CHAT 8:999/10\nMAIL\\COOK COOKING 8:999/20\n");
+  ok = ok && write_bytes(folder + "VELLOMAR.GRP", make_groups());
   ok = ok && write_text(folder + "RULES/KEEPER.RUL", "Be kind to your fellow keepers.\nNo commercial postings.\n");
   if (!ok) {
     std::fprintf(stderr, "make_sample_keeper: cannot write into %s\n", folder.c_str());
