@@ -159,6 +159,7 @@ class FormReader {
   // False at the tear line, which ends the form.
   bool line(std::string_view text) {
     line_ = text;
+    if (text.empty()) return true;
     if (text[0] == kControlLineStart) {
       read_submission_control_line(text, header_, work_.Msgr);
       return true;
@@ -216,7 +217,10 @@ class FormReader {
   }
 
   void add_restrictions(std::string_view value) {
-    set_text(work_.Restr, value[0] == '\\' ? std::string_view() : value, kRestrLimit);
+    // A leading backslash gives flags without a note. ("" rather than a null view: the copy
+    // behind set_text must never be handed a null pointer.)
+    const bool flags_only = !value.empty() && value[0] == '\\';
+    set_text(work_.Restr, flags_only ? std::string_view("") : value, kRestrLimit);
     for (const auto& [word, bit] : kRestSwitches) {
       if (value.find(word) != std::string_view::npos) work_.RestFlag |= bit;
     }
