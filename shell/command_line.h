@@ -8,6 +8,8 @@
 
 namespace vellomar {
 
+struct NetmailState;
+
 inline constexpr int kParmSlots = 30;
 inline constexpr int kParmWidth = 40;  // 39 characters and the terminator
 
@@ -20,6 +22,11 @@ struct CommandLine {
   bool menu_mode = false;
   bool show_passwords = false;
   bool skip_version_check = false;
+  // The netmail writer's state of the run, owned by start-up (its counters are set once per
+  // run); the commands that write netmail use it. Null outside a whole run.
+  NetmailState* netmail = nullptr;
+  // Not 0: a command met a fatal end; the run stops behind it and exits with this code.
+  int end_code = 0;
 
   // A slot that is not in use reads as empty text.
   std::string_view slot(int i) const {

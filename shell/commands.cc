@@ -8,6 +8,7 @@
 #include "core/history.h"
 #include "core/text_stream.h"
 #include "core/updates.h"
+#include "netmail/mail_processing.h"
 #include "output/posting.h"
 #include "platform/path.h"
 #include "publish/entry_formats.h"
@@ -34,7 +35,25 @@ int cmd_usage(Context& ctx) {
   return 0;
 }
 
-int cmd_msgs(Context& ctx) { return command_not_available(ctx, "MSGS (processing the netmail folder)"); }
+int run_msgs(Context& ctx, std::optional<std::string_view> folder) {
+  NetmailState own;  // a command run outside start-up (a test) counts the folders itself
+  if (ctx.args.netmail == nullptr) {
+    (void)highmail(ctx.fs, ctx.cfg, ctx.screen, own);
+    (void)highrcvd(ctx.fs, ctx.cfg, ctx.screen, own);
+  }
+  NetmailState& netmail = ctx.args.netmail != nullptr ? *ctx.args.netmail : own;
+  const MailResult done = process_mail(ctx, netmail, folder);
+  if (done.database_failed) {
+    ctx.screen.put("\nThe database could not be written: the message stays in the netmail folder");
+    log_error(ctx, "The database could not be written: the message stays in the netmail folder");
+    ctx.args.end_code = kDatabaseWriteExitCode;
+  }
+  return done.result;
+}
+
+int cmd_msgs(Context& ctx) {
+  return run_msgs(ctx, ctx.args.argc >= 3 ? std::optional<std::string_view>(ctx.args.slot(2)) : std::nullopt);
+}
 
 int cmd_add(Context& ctx) {
   if (equal_ignoring_case(ctx.args.slot(2), "GROUP")) return command_not_available(ctx, "ADD GROUP (the group database)");

@@ -1,6 +1,9 @@
 #pragma once
 // The handlers of the verbose command words. Each reads its arguments from ctx.args and
 // returns the command's result.
+#include <optional>
+#include <string_view>
+
 namespace vellomar {
 
 struct Context;
@@ -42,6 +45,10 @@ int cmd_redate(Context& ctx);
 int cmd_cls(Context& ctx);
 int cmd_database(Context& ctx);
 int cmd_ask_show_passwords(Context& ctx);
+
+// MSGS and -m: the netmail folder (mailpath, or `folder`). A database that cannot be written
+// sets the run's end code 13.
+int run_msgs(Context& ctx, std::optional<std::string_view> folder);
 
 // Says plainly that a command word is known but its part of the program is not built yet.
 int command_not_available(Context& ctx, const char* what);

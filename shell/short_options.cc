@@ -56,7 +56,7 @@ void run_option(Context& ctx, const ParsedOption& option) {
     case 'l':
       if (long_list(ctx, out) == 0) any_key_pause(ctx);
       break;
-    case 'm': command_not_available(ctx, "MSGS (-m)"); break;
+    case 'm': (void)run_msgs(ctx, std::nullopt); break;
     case 'n': command_not_available(ctx, "NOTIFY (-n)"); break;
     case 'p': command_not_available(ctx, "PUBLISH (-p)"); break;
     case 's': short_list(ctx, out); break;
@@ -113,7 +113,10 @@ std::vector<ParsedOption> scan_short_options(Context& ctx) {
 }
 
 void run_short_options(Context& ctx) {
-  scan_short_options(ctx, [&ctx](const ParsedOption& option) { run_option(ctx, option); });
+  // After a fatal end (-m with a database that cannot be written) no further option runs.
+  scan_short_options(ctx, [&ctx](const ParsedOption& option) {
+    if (ctx.args.end_code == 0) run_option(ctx, option);
+  });
 }
 
 }  // namespace vellomar

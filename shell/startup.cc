@@ -5,6 +5,7 @@
 #include "config/config_file.h"
 #include "console/prompts.h"
 #include "core/database.h"
+#include "output/netmail_writer.h"
 #include "platform/path.h"
 #include "shell/command_table.h"
 #include "shell/commands.h"
@@ -113,8 +114,10 @@ int run_vellomar(Context& ctx, int argc, const char* const* argv) {
     ctx.screen.flush();
     return 0;
   }
-  // The message counters of the netmail and received folders are set once the netmail
-  // writer exists; nothing before it reads them.
+  NetmailState netmail;
+  (void)highmail(ctx.fs, ctx.cfg, ctx.screen, netmail);
+  (void)highrcvd(ctx.fs, ctx.cfg, ctx.screen, netmail);
+  ctx.args.netmail = &netmail;
   open_activity_log(ctx);
   open_error_log(ctx);
   ctx.current_echo.clear();
@@ -122,6 +125,7 @@ int run_vellomar(Context& ctx, int argc, const char* const* argv) {
   open_the_database(ctx);
 
   dispatch(ctx);
+  ctx.args.netmail = nullptr;
 
   ctx.db.close();
   ctx.logs.activity.close();
@@ -131,7 +135,7 @@ int run_vellomar(Context& ctx, int argc, const char* const* argv) {
   // over the last line shown.
   if (ctx.screen.is_terminal()) ctx.screen.put("\n");
   ctx.screen.flush();
-  return 0;
+  return ctx.args.end_code;
 }
 
 }  // namespace vellomar
