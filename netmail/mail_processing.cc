@@ -209,6 +209,9 @@ void mark_received(MailRun& run, const std::string& path) {
     ctx.screen.print("\nCan't find %s", path.c_str());
     return;
   }
+  // The mark keeps the message's date and time: the saved copy takes them as the arrival's.
+  FileTime arrived;
+  const bool dated = ctx.fs.get_file_time(path, arrived).ok();
   std::vector<std::uint8_t> image(kMessageHeaderSize);
   std::size_t got = 0;
   if (!file->read(image, got).ok() || got != kMessageHeaderSize) return;
@@ -217,6 +220,8 @@ void mark_received(MailRun& run, const std::string& path) {
   h.attribute = static_cast<std::uint16_t>(h.attribute | kAttrReceived);
   if (file->seek(0).ok()) (void)file->write(write_message_header(h));
   (void)file->flush();
+  file.reset();
+  if (dated) (void)ctx.fs.set_file_time(path, arrived);
 }
 
 void save_message(MailRun& run, const std::string& path) {
