@@ -1,0 +1,103 @@
+// MSGS and -m from the command line: the folder word, and the end of the run when the
+// database cannot be written.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/context.h"
+#include "core/database.h"
+#include "core/logs.h"
+#include "output/message_header.h"
+#include "shell/command_table.h"
+#include "shell/short_options.h"
+#include "tests/support/test_context.h"
+
+namespace vellomar {
+namespace {
+
+using testing::TestContext;
+
+void set_args(Context& ctx, const std::vector<std::string>& words) {
+  ctx.args = CommandLine{};
+  ctx.args.parmv[0].assign("vellomar");
+  for (std::size_t i = 0; i < words.size(); ++i) ctx.args.parmv[i + 1].assign(words[i]);
+  ctx.args.argc = static_cast<int>(words.size()) + 1;
+}
+
+std::string update_message(const char* tag) {
+  MessageHeader h;
+  h.from_name.assign("Ann Moderator");
+  h.to_name.assign("ECHOLIST");
+  h.subject.assign("MODERATOR UPDATE");
+  h.dest_net = 8101;
+  h.dest_node = 999;
+  h.orig_net = 250;
+  h.orig_node = 100;
+  const std::vector<std::uint8_t> head = write_message_header(h);
+  return std::string(head.begin(), head.end()) + "TAG " + tag + "\rTITLE Something\rMOD Ann, 2:250/100\r" + '\0';
+}
+
+class NoWrites final : public File {
+ public:
+  explicit NoWrites(std::unique_ptr<File> inner) : inner_(std::move(inner)) {}
+  Status read(std::span<std::uint8_t> b, std::size_t& got) override { return inner_->read(b, got); }
+  Status write(std::span<const std::uint8_t>) override { return Status::io_error("VELLOMAR.DAT: no space left"); }
+  Status seek(std::int64_t o) override { return inner_->seek(o); }
+  std::int64_t tell() const override { return inner_->tell(); }
+  Status size(std::int64_t& b) const override { return inner_->size(b); }
+  Status flush(bool sync) override { return inner_->flush(sync); }
+
+ private:
+  std::unique_ptr<File> inner_;
+};
+
+class MsgsCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Context& c = *t.ctx;
+    c.cfg.ListKeeper.name.assign("Echo Keeper");
+    c.cfg.ListKeeper.zone = 8;
+    c.cfg.ListKeeper.net = 8101;
+    c.cfg.ListKeeper.node = 999;
+    c.cfg.mailpath.assign("MAIL\\");
+    c.cfg.rcvdpath.assign("RCVD\\");
+    c.cfg.logfile.assign("VELLOMAR.LOG");
+    ASSERT_EQ(open_activity_log(c), 0);
+    ASSERT_EQ(open_error_log(c), 0);
+    ASSERT_EQ(open_database(c, "VELLOMAR.DAT"), 0);
+    ASSERT_EQ(build_tag_index(c), 0);
+  }
+  TestContext t;
+};
+
+TEST_F(MsgsCommand, TheWordAfterMsgsNamesTheFolder) {
+  t.write("OTHER/3.MSG", update_message("FROMOTHER"));
+  t.write("MAIL/3.MSG", update_message("FROMMAIL"));
+  set_args(*t.ctx, {"msgs", "OTHER"});
+  EXPECT_EQ(verbose_dispatch(*t.ctx), 0);
+  EXPECT_EQ(t.ctx->args.end_code, 0);
+  EXPECT_FALSE(t.exists("OTHER/3.MSG"));
+  EXPECT_TRUE(t.exists("MAIL/3.MSG"));
+  EXPECT_EQ(find_echo(*t.ctx, "FROMOTHER"), 0);
+  EXPECT_NE(find_echo(*t.ctx, "FROMMAIL"), 0);
+}
+
+TEST_F(MsgsCommand, ADatabaseThatCannotBeWrittenEndsTheRunWith13AndNoLaterOptionRuns) {
+  t.ctx->db.file = std::make_unique<NoWrites>(std::move(t.ctx->db.file));
+  const std::string message = update_message("NEWECHO");
+  t.write("MAIL/3.MSG", message);
+  set_args(*t.ctx, {"-ms"});
+  run_short_options(*t.ctx);
+  EXPECT_EQ(t.ctx->args.end_code, 13);
+  EXPECT_EQ(t.read("MAIL/3.MSG"), message) << "the message stays for the next run";
+  EXPECT_NE(t.terminal.output.find("\nThe database could not be written: the message stays in the netmail folder"),
+            std::string::npos);
+  const std::string log = t.read("VELLOMAR.LOG");
+  EXPECT_NE(log.find("Executing command line options m"), std::string::npos);
+  EXPECT_EQ(log.find("Executing command line options s"), std::string::npos) << "-s must not run after the fatal end";
+  EXPECT_NE(t.read("ERROR.LOG").find("The database could not be written"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vellomar
