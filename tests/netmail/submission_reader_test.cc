@@ -86,6 +86,10 @@ TEST(SubmissionReader, KeywordsFillTheWorkEcho) {
        [](const Outcome& o) { EXPECT_EQ(o.work.nodes, -42); }},
       {"TOTALNODES beyond 32 bits stays at the limit", "Tag X\nTot 99999999999\n",
        [](const Outcome& o) { EXPECT_EQ(o.work.nodes, 2147483647); }},
+      {"and so below", "Tag X\nTot -99999999999\n",
+       [](const Outcome& o) { EXPECT_EQ(o.work.nodes, -2147483647 - 1); }},
+      {"TOTALNODES without a number is 0", "Tag X\nTot 5\nTot many\n",
+       [](const Outcome& o) { EXPECT_EQ(o.work.nodes, 0); }},
       {"HELP sets the help flag", "Tag X\nHELP\n", [](const Outcome& o) { EXPECT_TRUE(o.state.help); }},
       {"KILL is only logged", "Tag X\nKill it\n",
        [](const Outcome& o) {
