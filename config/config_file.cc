@@ -8,7 +8,6 @@
 
 #include "platform/file_system.h"
 #include "core/context.h"
-#include "shell/exit.h"
 #include "core/logs.h"
 
 namespace vellomar {
@@ -18,14 +17,16 @@ constexpr int kConfigExitCode = 1;
 
 // The system's own words from a status ("path: reason" -> "reason").
 std::string system_reason(const Status& s) {
+  if (!s.system_words().empty()) return s.system_words();
   const std::string& text = s.message();
   const std::size_t at = text.rfind(": ");
   return at == std::string::npos ? text : text.substr(at + 2);
 }
 
-[[noreturn]] void cannot_write_config(Context& ctx, const Status& s) {
-  ctx.screen.print_error("%s: %s\n", kCantWriteConfigText, system_reason(s).c_str());
-  end_program(ctx, kConfigExitCode);
+FatalEnd cannot_write_config(const Status& s) {
+  FatalEnd end(kConfigExitCode);
+  end.to_error_output(std::string(kCantWriteConfigText) + ": " + system_reason(s) + "\n");
+  return end;
 }
 
 // Reads up to one record's worth of the open file over `image`; returns the bytes read.
@@ -49,22 +50,23 @@ bool read_config_file(Context& ctx, const CFG& base, CFG& result) {
   return read_config_record(image, result);
 }
 
-void write_new_config(Context& ctx) {
+MaybeEnd write_new_config(Context& ctx) {
   const std::vector<std::uint8_t> image = write_config_record(ctx.cfg);
   std::unique_ptr<File> file;
   Status s = ctx.fs.open(kConfigFileName, OpenMode::kCreate, file);
   if (s.ok()) s = file->write(image);
   if (s.ok()) s = file->flush(true);
-  if (!s.ok()) cannot_write_config(ctx, s);
+  if (!s.ok()) return cannot_write_config(s);
+  return Done{};
 }
 
 void run_config_menu_placeholder(Context& ctx) { ctx.screen.put(kNoConfigEditorText); }
 
-void check_version(Context& ctx) {
-  if (ctx.cfg.version == kRecordVersion) return;
+MaybeEnd check_version(Context& ctx) {
+  if (ctx.cfg.version == kRecordVersion) return Done{};
   ctx.screen.print("Need to update files with kestrel\n");
   ctx.screen.print(" (config = %d; this version = %d)", ctx.cfg.version, kRecordVersion);
-  end_program(ctx, kConfigExitCode);
+  return FatalEnd(kConfigExitCode);
 }
 
 template <std::size_t N>
@@ -122,7 +124,7 @@ void ensure_config_folders(Context& ctx) {
   ensure_folder(ctx, ctx.cfg.rcvdpath);
 }
 
-int load_config(Context& ctx) {
+MaybeEnd load_config(Context& ctx) {
   ctx.cfg.clear();
   ctx.group.clear();
   ctx.cfg = default_config();
@@ -130,13 +132,15 @@ int load_config(Context& ctx) {
   if (read_config_file(ctx, ctx.cfg, loaded)) {
     ctx.cfg = loaded;
   } else {
-    write_new_config(ctx);
+    MaybeEnd written = write_new_config(ctx);
+    if (written.ended()) return written;
     run_config_menu_placeholder(ctx);
   }
-  check_version(ctx);
+  MaybeEnd checked = check_version(ctx);
+  if (checked.ended()) return checked;
   ensure_config_folders(ctx);
   apply_sender_fallbacks(ctx.cfg);
-  return 0;
+  return Done{};
 }
 
 int reread_config(Context& ctx) {
@@ -149,19 +153,19 @@ int reread_config(Context& ctx) {
   return 0;
 }
 
-int save_config(Context& ctx) {
+MaybeEnd save_config(Context& ctx) {
   log_activity(ctx, "%s", kSavingConfigText);
   ctx.screen.print("\n%s", kSavingConfigText);
   // A file we may not write stays as it is, as creating it anew would refuse.
   if (ctx.fs.exists(kConfigFileName)) {
     std::unique_ptr<File> probe;
     const Status s = ctx.fs.open(kConfigFileName, OpenMode::kReadWrite, probe);
-    if (!s.ok()) cannot_write_config(ctx, s);
+    if (!s.ok()) return cannot_write_config(s);
   }
   const std::vector<std::uint8_t> image = write_config_record(ctx.cfg);
   const Status s = replace_file(ctx.fs, kConfigFileName, image);
-  if (!s.ok()) cannot_write_config(ctx, s);
-  return 0;
+  if (!s.ok()) return cannot_write_config(s);
+  return Done{};
 }
 
 }  // namespace vellomar

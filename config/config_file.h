@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/config_record.h"
+#include "platform/fatal_end.h"
 
 namespace vellomar {
 
@@ -28,18 +29,18 @@ CFG default_config();
 // The start-up load: clears the record and the current group, puts in the defaults, reads
 // the file over them (a short file replaces only its own length), creates the file with the
 // defaults when it does not open, creates the mail, rules and received folders, and fills in
-// SubmitFrom and AnnounceFrom. Result 0; a version other than 3 or a file that cannot be
-// created ends the program with exit code 1.
-int load_config(Context& ctx);
+// SubmitFrom and AnnounceFrom. A version other than 3 or a file that cannot be created end
+// the run with exit code 1.
+MaybeEnd load_config(Context& ctx);
 
 // The record as the file holds it, without defaults (zeros behind a short file), with
 // SubmitFrom and AnnounceFrom filled in; clears the current group. Result 0, or 1 when the
 // file cannot be opened (the record is then all zero).
 int reread_config(Context& ctx);
 
-// Logs and shows the save, then replaces the file with the whole record. Result 0; a file
-// that cannot be written ends the program with exit code 1.
-int save_config(Context& ctx);
+// Logs and shows the save, then replaces the file with the whole record. A file that cannot
+// be written ends the run with exit code 1.
+MaybeEnd save_config(Context& ctx);
 
 // Creates mailpath, rulepath and rcvdpath when they end in a backslash and nothing of that
 // name exists yet. Silent.

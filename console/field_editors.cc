@@ -6,10 +6,15 @@
 
 #include "console/prompts.h"
 #include "platform/terminal.h"
-#include "core/context.h"
 
 namespace vellomar {
 namespace {
+
+// What every editor works with: the screen it draws on and the forms' shared state.
+struct Io {
+  Screen& screen;
+  InputState& input;
+};
 
 struct EditorKey {
   bool extended = false;
@@ -17,10 +22,10 @@ struct EditorKey {
 };
 
 // One key for an editor; the end of the keyboard input reads as Esc.
-EditorKey next_key(Context& ctx) {
-  ctx.screen.flush();
+EditorKey next_key(Io& io) {
+  io.screen.flush();
   int scan = 0;
-  const int key = read_dos_key(ctx, scan);
+  const int key = read_dos_key(io.screen.terminal(), scan);
   EditorKey k;
   if (key == kEndOfInput) {
     k.code = key::kEsc;
@@ -30,13 +35,13 @@ EditorKey next_key(Context& ctx) {
   } else {
     k.code = key;
   }
-  ctx.input.last_key = k.code;
+  io.input.last_key = k.code;
   return k;
 }
 
-void step_forward(Context& ctx) { ++ctx.input.field_index; }
-void step_back(Context& ctx) {
-  if (ctx.input.field_index > 0) --ctx.input.field_index;
+void step_forward(Io& io) { ++io.input.field_index; }
+void step_back(Io& io) {
+  if (io.input.field_index > 0) --io.input.field_index;
 }
 
 // The editable places of a text or number field and the keys that change them.
@@ -125,10 +130,10 @@ struct FieldPlace {
   int row, column;
 };
 
-void draw_field(Context& ctx, FieldPlace at, const FieldBuffer& field, bool ended) {
-  ctx.screen.move_cursor(at.row, at.column);
-  ctx.screen.put(field.shown(ended));
-  if (!ended) ctx.screen.move_cursor(at.row, at.column + static_cast<int>(field.cursor()));
+void draw_field(Io& io, FieldPlace at, const FieldBuffer& field, bool ended) {
+  io.screen.move_cursor(at.row, at.column);
+  io.screen.put(field.shown(ended));
+  if (!ended) io.screen.move_cursor(at.row, at.column + static_cast<int>(field.cursor()));
 }
 
 enum class EditEnd { kStore, kDiscard };
@@ -138,21 +143,21 @@ struct EditResult {
 };
 
 // The key loop shared by the text and number editors.
-EditResult run_field(Context& ctx, FieldPlace at, FieldBuffer& field, bool number) {
+EditResult run_field(Io& io, FieldPlace at, FieldBuffer& field, bool number) {
   for (;;) {
-    draw_field(ctx, at, field, false);
-    const EditorKey k = next_key(ctx);
-    const bool insert = ctx.input.insert_mode;
+    draw_field(io, at, field, false);
+    const EditorKey k = next_key(io);
+    const bool insert = io.input.insert_mode;
     if (k.extended) {
       switch (k.code) {
         case scan::kHome: field.set_cursor(0); continue;
         case scan::kLeft: field.left(); continue;
         case scan::kRight: field.right(); continue;
         case scan::kEnd: field.end(); continue;
-        case scan::kIns: ctx.input.insert_mode = !ctx.input.insert_mode; continue;
+        case scan::kIns: io.input.insert_mode = !io.input.insert_mode; continue;
         case scan::kDel: field.del(); continue;
-        case scan::kDown: step_forward(ctx); return {EditEnd::kStore, k.code};
-        case scan::kUp: step_back(ctx); return {EditEnd::kStore, k.code};
+        case scan::kDown: step_forward(io); return {EditEnd::kStore, k.code};
+        case scan::kUp: step_back(io); return {EditEnd::kStore, k.code};
         default: return {EditEnd::kStore, k.code};
       }
     }
@@ -162,7 +167,7 @@ EditResult run_field(Context& ctx, FieldPlace at, FieldBuffer& field, bool numbe
         if (!number) field.tab(insert);
         continue;
       case key::kCtrlY: field.clear(); continue;
-      case key::kEnter: step_forward(ctx); return {EditEnd::kStore, key::kEnter};
+      case key::kEnter: step_forward(io); return {EditEnd::kStore, key::kEnter};
       case key::kCtrlZ: return {EditEnd::kStore, key::kCtrlZ};
       case key::kEsc: return {EditEnd::kDiscard, key::kEsc};
       case key::kCtrlC: return {EditEnd::kDiscard, 0};
@@ -176,9 +181,9 @@ EditResult run_field(Context& ctx, FieldPlace at, FieldBuffer& field, bool numbe
   }
 }
 
-void put_label(Context& ctx, int row, int column, std::string_view label) {
-  ctx.screen.move_cursor(row, column);
-  ctx.screen.put(label);
+void put_label(Io& io, int row, int column, std::string_view label) {
+  io.screen.move_cursor(row, column);
+  io.screen.put(label);
 }
 
 // Leading blanks skipped, digits up to the first other character; wraps at 32 bits.
@@ -191,63 +196,67 @@ std::uint32_t read_decimal(std::string_view text) {
   return n;
 }
 
-int edit_decimal(Context& ctx, int row, int column, std::string_view label, std::string shown, int length,
+int edit_decimal(Io& io, int row, int column, std::string_view label, std::string shown, int length,
                  std::uint32_t& stored) {
-  ctx.input.insert_mode = false;
-  put_label(ctx, row, column, label);
+  io.input.insert_mode = false;
+  put_label(io, row, column, label);
   FieldBuffer field(shown, length, true);
   const FieldPlace at{row, column + static_cast<int>(label.size())};
-  const EditResult r = run_field(ctx, at, field, true);
+  const EditResult r = run_field(io, at, field, true);
   if (r.end == EditEnd::kStore) stored = read_decimal(field.value());
-  draw_field(ctx, at, r.end == EditEnd::kStore ? field : FieldBuffer(shown, length, true), true);
+  draw_field(io, at, r.end == EditEnd::kStore ? field : FieldBuffer(shown, length, true), true);
   return r.code;
 }
 
 }  // namespace
 
-int edit_text(Context& ctx, int row, int column, std::string_view label, std::string& text, int length) {
-  put_label(ctx, row, column, label);
+int edit_text(Screen& screen, InputState& input, int row, int column, std::string_view label, std::string& text, int length) {
+  Io io{screen, input};
+  put_label(io, row, column, label);
   FieldPlace at{row, column + static_cast<int>(label.size())};
   if (label.find('\n') != std::string_view::npos) at = {row + 1, column + 2};
   if (length >= 0 && text.size() > static_cast<std::size_t>(length)) text.resize(static_cast<std::size_t>(length));
   FieldBuffer field(text, length, false);
   field.set_cursor(text.size());
-  const EditResult r = run_field(ctx, at, field, false);
+  const EditResult r = run_field(io, at, field, false);
   if (r.end == EditEnd::kStore) text = field.value();
-  draw_field(ctx, at, FieldBuffer(text, length, false), true);
+  draw_field(io, at, FieldBuffer(text, length, false), true);
   return r.code;
 }
 
-int edit_number(Context& ctx, int row, int column, std::string_view label, std::uint16_t& number, int length) {
+int edit_number(Screen& screen, InputState& input, int row, int column, std::string_view label, std::uint16_t& number, int length) {
+  Io io{screen, input};
   std::uint32_t value = number;
-  const int result = edit_decimal(ctx, row, column, label, std::to_string(number), length, value);
+  const int result = edit_decimal(io, row, column, label, std::to_string(number), length, value);
   number = static_cast<std::uint16_t>(value & 0xFFFFu);
   return result;
 }
 
-int edit_long(Context& ctx, int row, int column, std::string_view label, std::int32_t& number, int length) {
+int edit_long(Screen& screen, InputState& input, int row, int column, std::string_view label, std::int32_t& number, int length) {
+  Io io{screen, input};
   std::uint32_t value = static_cast<std::uint32_t>(number);
-  const int result = edit_decimal(ctx, row, column, label, std::to_string(number), length, value);
+  const int result = edit_decimal(io, row, column, label, std::to_string(number), length, value);
   number = static_cast<std::int32_t>(value);
   return result;
 }
 
 char yes_no_char(bool flag) { return flag ? 'Y' : 'N'; }
 
-int edit_yes_no(Context& ctx, int row, int column, std::string_view label, bool& flag) {
-  put_label(ctx, row, column, label);
+int edit_yes_no(Screen& screen, InputState& input, int row, int column, std::string_view label, bool& flag) {
+  Io io{screen, input};
+  put_label(io, row, column, label);
   const int at = column + static_cast<int>(label.size());
   char shown = yes_no_char(flag);
   for (;;) {
-    ctx.screen.move_cursor(row, at);
-    ctx.screen.put_char(shown);
-    ctx.screen.move_cursor(row, at);
-    const EditorKey k = next_key(ctx);
+    io.screen.move_cursor(row, at);
+    io.screen.put_char(shown);
+    io.screen.move_cursor(row, at);
+    const EditorKey k = next_key(io);
     int result = -1;
     if (k.extended) {
       switch (k.code) {
-        case scan::kUp: case scan::kLeft: step_back(ctx); result = k.code; break;
-        case scan::kRight: case scan::kDown: step_forward(ctx); result = k.code; break;
+        case scan::kUp: case scan::kLeft: step_back(io); result = k.code; break;
+        case scan::kRight: case scan::kDown: step_forward(io); result = k.code; break;
         case scan::kPgUp: case scan::kPgDn: result = k.code; break;
         case scan::kDel: shown = kFillChar; break;
         default: break;
@@ -256,35 +265,36 @@ int edit_yes_no(Context& ctx, int row, int column, std::string_view label, bool&
       const int upper = std::toupper(k.code);
       if (upper == 'Y' || upper == 'N') {
         flag = upper == 'Y';
-        step_forward(ctx);
+        step_forward(io);
         result = upper;
       } else if (k.code == key::kEnter) {
-        step_forward(ctx);
+        step_forward(io);
         result = key::kEnter;
       } else if (k.code == key::kEsc) {
         result = key::kEsc;
       }
     }
     if (result >= 0) {
-      ctx.screen.move_cursor(row, at);
-      ctx.screen.put_char(yes_no_char(flag));
+      io.screen.move_cursor(row, at);
+      io.screen.put_char(yes_no_char(flag));
       return result;
     }
   }
 }
 
-int edit_check(Context& ctx, int row, int column, std::string_view label, bool& flag) {
-  ctx.screen.move_cursor(row, column + 1);
-  ctx.screen.put(label);
+int edit_check(Screen& screen, InputState& input, int row, int column, std::string_view label, bool& flag) {
+  Io io{screen, input};
+  io.screen.move_cursor(row, column + 1);
+  io.screen.put(label);
   for (;;) {
-    ctx.screen.move_cursor(row, column);
-    ctx.screen.put_char(flag ? kCheckMark : ' ');
-    ctx.screen.move_cursor(row, column);
-    const EditorKey k = next_key(ctx);
+    io.screen.move_cursor(row, column);
+    io.screen.put_char(flag ? kCheckMark : ' ');
+    io.screen.move_cursor(row, column);
+    const EditorKey k = next_key(io);
     if (k.extended) {
       switch (k.code) {
-        case scan::kUp: case scan::kLeft: step_back(ctx); return k.code;
-        case scan::kRight: case scan::kDown: step_forward(ctx); return k.code;
+        case scan::kUp: case scan::kLeft: step_back(io); return k.code;
+        case scan::kRight: case scan::kDown: step_forward(io); return k.code;
         case scan::kPgUp: case scan::kPgDn: return k.code;
         case scan::kDel: flag = false; break;
         default: break;
@@ -295,7 +305,7 @@ int edit_check(Context& ctx, int row, int column, std::string_view label, bool& 
       case 'Y': flag = true; break;
       case 'N': flag = false; break;
       case ' ': flag = !flag; break;
-      case key::kEnter: step_forward(ctx); return key::kEnter;
+      case key::kEnter: step_forward(io); return key::kEnter;
       case key::kEsc: return key::kEsc;
       default: break;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <new>
 #include <optional>
 #include <span>
@@ -10,8 +11,6 @@
 
 #include "console/prompts.h"
 #include "platform/terminal.h"
-#include "core/context.h"
-#include "shell/exit.h"
 
 namespace vellomar {
 namespace {
@@ -66,9 +65,9 @@ char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned 
 
 class ScrollList {
  public:
-  ScrollList(Context& ctx, const Geometry& g, std::string_view title, std::vector<std::string_view> items,
+  ScrollList(Screen& screen, const Geometry& g, std::string_view title, std::vector<std::string_view> items,
              std::string_view keys, std::span<std::uint8_t>* marks)
-      : ctx_(ctx), g_(g), title_(title), items_(std::move(items)), keys_(keys), marks_(marks) {
+      : screen_(screen), g_(g), title_(title), items_(std::move(items)), keys_(keys), marks_(marks) {
     line_.reserve(static_cast<std::size_t>(g_.inner) + 4);
   }
 
@@ -76,7 +75,7 @@ class ScrollList {
   int current() const { return top_ + line_no_; }
 
   void draw_frame() {
-    ctx_.screen.highlight(false);
+    screen_.highlight(false);
     line_.clear();
     const std::string t = frame_title(title_, g_.inner);
     const int runs = std::max(0, g_.inner - static_cast<int>(t.size()));
@@ -101,10 +100,10 @@ class ScrollList {
   int run() {
     if (items_.empty()) return finish(-1);
     for (;;) {
-      ctx_.screen.move_cursor(g_.row + 1 + line_no_, g_.column + 1);
-      ctx_.screen.flush();
+      screen_.move_cursor(g_.row + 1 + line_no_, g_.column + 1);
+      screen_.flush();
       int scan = 0;
-      const int key = read_dos_key(ctx_, scan);
+      const int key = read_dos_key(screen_.terminal(), scan);
       if (key == kEndOfInput || key == 27) return finish(-1);
       if (key == 13) return finish(current());
       if (key == 0) {
@@ -118,8 +117,8 @@ class ScrollList {
 
  private:
   void put_at(int row, int column) {
-    ctx_.screen.move_cursor(row, column);
-    ctx_.screen.put(line_);
+    screen_.move_cursor(row, column);
+    screen_.put(line_);
   }
 
   char mark_char(int item) const {
@@ -134,20 +133,20 @@ class ScrollList {
   void draw_line(int i) {
     const int item = top_ + i;
     const bool under_cursor = i == line_no_;
-    ctx_.screen.move_cursor(g_.row + 1 + i, g_.column);
-    ctx_.screen.put_char(kSide);
+    screen_.move_cursor(g_.row + 1 + i, g_.column);
+    screen_.put_char(kSide);
     line_.clear();
     if (marks_ != nullptr) line_ += mark_char(item);
     const std::string_view text = items_[static_cast<std::size_t>(item)];
     const auto w = static_cast<std::size_t>(g_.width);
     line_.append(text.substr(0, w));
     line_.append(w - std::min(w, text.size()), ' ');
-    if (under_cursor) ctx_.screen.highlight(true);
-    ctx_.screen.put(line_);
-    if (under_cursor) ctx_.screen.highlight(false);
+    if (under_cursor) screen_.highlight(true);
+    screen_.put(line_);
+    if (under_cursor) screen_.highlight(false);
     line_.assign(1, kSide);
     line_ += kShadow;
-    ctx_.screen.put(line_);
+    screen_.put(line_);
   }
 
   void draw_items() {
@@ -271,13 +270,13 @@ class ScrollList {
   }
 
   int finish(int result) {
-    ctx_.screen.highlight(false);
-    ctx_.screen.move_cursor(23, 1);
-    ctx_.screen.flush();
+    screen_.highlight(false);
+    screen_.move_cursor(23, 1);
+    screen_.flush();
     return result;
   }
 
-  Context& ctx_;
+  Screen& screen_;
   Geometry g_;
   std::string_view title_;
   std::vector<std::string_view> items_;
@@ -286,20 +285,6 @@ class ScrollList {
   std::string line_;
   int top_ = 0, line_no_ = 0;
 };
-
-template <typename Item>
-std::vector<std::string_view> item_views(std::span<const Item> items) {
-  std::vector<std::string_view> views;
-  views.reserve(items.size());
-  for (const Item& item : items) {
-    if constexpr (std::is_same_v<Item, std::string>) {
-      views.emplace_back(item);
-    } else {
-      views.push_back(item.view());
-    }
-  }
-  return views;
-}
 
 // What a list reports when memory runs out: its module, note and the code for each step.
 struct OutOfMemory {
@@ -310,22 +295,22 @@ struct OutOfMemory {
 constexpr OutOfMemory kPickListOutOfMemory{kPickModule, "pl: ", kPickListMemory, kPickListMemory};
 constexpr OutOfMemory kTagListOutOfMemory{kTagModule, "tl: ", kTagListMemory, kTagLineMemory};
 
-// Both lists: `marks` is null for the pick list.
-template <typename Item>
-int run_list(Context& ctx, int row, int column, std::string_view title, std::span<const Item> items,
-             std::string_view keys, std::span<std::uint8_t>* marks, int width, const OutOfMemory& oom) {
-  const Geometry g = layout(row, column, width, static_cast<int>(items.size()), marks != nullptr);
-  std::vector<std::string_view> views;
-  try {
-    views = item_views(items);
-  } catch (const std::bad_alloc&) {
-    exit_with_errorlevel(ctx, oom.module, oom.note, oom.items_code);
-  }
+// Memory ran out for a list: the system's words for ENOMEM, the list's module and note.
+FatalEnd out_of_memory(const char* module, const char* note, int code) {
+  return errorlevel_end(Status::io_error(module, ENOMEM), module, note, code);
+}
+
+// Both lists: `marks` is null for the pick list; `items` null when they could not be had.
+OrEnd<int> run_list(Screen& screen, int row, int column, std::string_view title,
+                    const std::vector<std::string_view>* items, std::string_view keys,
+                    std::span<std::uint8_t>* marks, int width, const OutOfMemory& oom) {
+  if (items == nullptr) return out_of_memory(oom.module, oom.note, oom.items_code);
+  const Geometry g = layout(row, column, width, static_cast<int>(items->size()), marks != nullptr);
   std::optional<ScrollList> list;
   try {
-    list.emplace(ctx, g, title, std::move(views), keys, marks);
+    list.emplace(screen, g, title, *items, keys, marks);
   } catch (const std::bad_alloc&) {
-    exit_with_errorlevel(ctx, oom.module, oom.note, oom.list_code);
+    return out_of_memory(oom.module, oom.note, oom.list_code);
   }
   list->draw_frame();
   return list->run();
@@ -333,25 +318,20 @@ int run_list(Context& ctx, int row, int column, std::string_view title, std::spa
 
 }  // namespace
 
-int pick_list(Context& ctx, int row, int column, std::string_view title, std::span<const std::string> items,
-              std::string_view keys, int width) {
-  return run_list(ctx, row, column, title, items, keys, nullptr, width, kPickListOutOfMemory);
+namespace list_detail {
+
+OrEnd<int> run_pick_list(Screen& screen, int row, int column, std::string_view title,
+                         const std::vector<std::string_view>* items, std::string_view keys, int width) {
+  return run_list(screen, row, column, title, items, keys, nullptr, width, kPickListOutOfMemory);
 }
 
-int pick_list(Context& ctx, int row, int column, std::string_view title, std::span<const FixedText<36>> items,
-              std::string_view keys, int width) {
-  return run_list(ctx, row, column, title, items, keys, nullptr, width, kPickListOutOfMemory);
+OrEnd<int> run_tag_list(Screen& screen, int row, int column, std::string_view title,
+                        const std::vector<std::string_view>* items, std::string_view keys,
+                        std::span<std::uint8_t> marks, int width) {
+  return run_list(screen, row, column, title, items, keys, &marks, width, kTagListOutOfMemory);
 }
 
-int tag_list(Context& ctx, int row, int column, std::string_view title, std::span<const std::string> items,
-             std::string_view keys, std::span<std::uint8_t> marks, int width) {
-  return run_list(ctx, row, column, title, items, keys, &marks, width, kTagListOutOfMemory);
-}
-
-int tag_list(Context& ctx, int row, int column, std::string_view title, std::span<const FixedText<36>> items,
-             std::string_view keys, std::span<std::uint8_t> marks, int width) {
-  return run_list(ctx, row, column, title, items, keys, &marks, width, kTagListOutOfMemory);
-}
+}  // namespace list_detail
 
 void sort_names(std::vector<std::string>& names) {
   const auto greater = [](const std::string& a, const std::string& b) {
@@ -375,16 +355,16 @@ void sort_names(std::vector<std::string>& names) {
   }
 }
 
-std::string pick_file(Context& ctx, int row, int column, const std::string& pattern) {
+OrEnd<std::string> pick_file(Screen& screen, FileSystem& fs, int row, int column, const std::string& pattern) {
   std::vector<DirEntry> found;
-  if (!ctx.fs.find(pattern, found).ok() || found.empty()) return {};
+  if (!fs.find(pattern, found).ok() || found.empty()) return std::string();
   std::vector<std::string> names;
   try {
     const std::size_t n = std::min(found.size(), static_cast<std::size_t>(kMaxFiles));
     names.reserve(n);
     for (std::size_t i = 0; i < n; ++i) names.push_back(found[i].name);
   } catch (const std::bad_alloc&) {
-    exit_with_errorlevel(ctx, kPickModule, "nf: ", kFileNameMemory);
+    return out_of_memory(kPickModule, "nf: ", kFileNameMemory);
   }
   sort_names(names);
   std::string keys;
@@ -392,11 +372,12 @@ std::string pick_file(Context& ctx, int row, int column, const std::string& patt
     keys.reserve(names.size());
     for (const std::string& name : names) keys += name.empty() ? ' ' : name.front();
   } catch (const std::bad_alloc&) {
-    exit_with_errorlevel(ctx, kPickModule, "nf: ", kFileKeysMemory);
+    return out_of_memory(kPickModule, "nf: ", kFileKeysMemory);
   }
-  const int chosen = pick_list(ctx, row, column, pattern, std::span<const std::string>(names), keys, 14);
-  if (chosen < 0) return {};
-  return names[static_cast<std::size_t>(chosen)];
+  OrEnd<int> chosen = pick_list(screen, row, column, pattern, std::span<const std::string>(names), keys, 14);
+  if (chosen.ended()) return std::move(chosen).end();
+  if (chosen.value() < 0) return std::string();
+  return names[static_cast<std::size_t>(chosen.value())];
 }
 
 }  // namespace vellomar

@@ -4,30 +4,33 @@
 #include <cctype>
 #include <chrono>
 
-#include "core/context.h"
-#include "shell/exit.h"
-#include "core/logs.h"
 
 namespace vellomar {
 namespace {
 
 constexpr auto kPauseLimit = std::chrono::minutes(5);
 constexpr auto kPausePoll = std::chrono::milliseconds(1000);
-constexpr const char* kTimeoutText = "Timeout... No keyboard activity for interactive option.";
 
-[[noreturn]] void keyboard_timeout(Context& ctx) {
-  ctx.screen.put_error(kTimeoutText);
-  log_activity(ctx, "%s", kTimeoutText);
-  end_program(ctx, 9);
-}
-
-void drain_typeahead(Context& ctx) {
-  while (ctx.terminal.key_waiting()) {
-    if (ctx.terminal.read_key() == kEndOfInput) break;
+void drain_typeahead(Terminal& terminal) {
+  while (terminal.key_waiting()) {
+    if (terminal.read_key() == kEndOfInput) break;
   }
 }
 
 }  // namespace
+
+FatalEnd keyboard_timeout_end() {
+  FatalEnd end(kKeyboardTimeoutCode);
+  end.to_error_output(kKeyboardTimeoutText).to_activity_log(kKeyboardTimeoutText);
+  return end;
+}
+
+OrEnd<bool> asked_yes(Prompt& prompt, std::string_view question) {
+  constexpr int kAnswerNo = 2;  // the position of 'N' in "YN\r"
+  OrEnd<int> answer = prompt.ask(question, "YN\r");
+  if (answer.ended()) return std::move(answer).end();
+  return answer.value() != kAnswerNo;
+}
 
 int key_index(char c, std::string_view text) {
   if (c == '\0') return static_cast<int>(text.size());
@@ -35,25 +38,25 @@ int key_index(char c, std::string_view text) {
   return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
-int read_dos_key(Context& ctx, int& scan) {
+int read_dos_key(Terminal& terminal, int& scan) {
   scan = 0;
-  const int key = ctx.terminal.read_key();
+  const int key = terminal.read_key();
   if (key == 0) {
-    scan = ctx.terminal.read_key();
+    scan = terminal.read_key();
     if (scan == kEndOfInput) return kEndOfInput;
   }
   return key;
 }
 
-int prompt_keys(Context& ctx, std::string_view question, std::string_view keys) {
-  ctx.screen.put(question);
-  ctx.screen.put(" ");
-  ctx.screen.flush();
+OrEnd<int> prompt_keys(Screen& screen, std::string_view question, std::string_view keys) {
+  screen.put(question);
+  screen.put(" ");
+  screen.flush();
   for (;;) {
     int scan = 0;
-    int key = read_dos_key(ctx, scan);
+    int key = read_dos_key(screen.terminal(), scan);
     if (key == kEndOfInput) {
-      if (key_index('\r', keys) < 0) keyboard_timeout(ctx);
+      if (key_index('\r', keys) < 0) return keyboard_timeout_end();
       key = '\r';
     }
     if (key == 0 || key == 27) continue;  // extended keys and Esc are not answers
@@ -61,66 +64,67 @@ int prompt_keys(Context& ctx, std::string_view question, std::string_view keys) 
     if (c == '|') continue;
     const std::size_t at = keys.rfind(c);
     if (at == std::string_view::npos) continue;
-    ctx.screen.put_char(c == '\r' ? ' ' : c);
-    ctx.screen.flush();
+    screen.put_char(c == '\r' ? ' ' : c);
+    screen.flush();
     return static_cast<int>(at) + 1;
   }
 }
 
-int any_key_pause(Context& ctx) {
-  if (ctx.input.pause_key_seen) return 1;
-  ctx.screen.put("\n - any key - ");
-  ctx.screen.flush();
+OrEnd<int> any_key_pause(Screen& screen, const Clock& clock, InputState& input) {
+  if (input.pause_key_seen) return 1;
+  Terminal& terminal = screen.terminal();
+  screen.put("\n - any key - ");
+  screen.flush();
   for (;;) {
     // A key typed ahead wins even when the 5 minutes are already over.
     int key = kNoKey;
-    if (ctx.terminal.key_waiting()) {
-      key = ctx.terminal.read_key();
-    } else if (ctx.terminal.input_ended()) {
+    if (terminal.key_waiting()) {
+      key = terminal.read_key();
+    } else if (terminal.input_ended()) {
       return 0;
     } else {
-      const auto elapsed = ctx.clock.since_start();
-      if (elapsed >= kPauseLimit) keyboard_timeout(ctx);
+      const auto elapsed = clock.since_start();
+      if (elapsed >= kPauseLimit) return keyboard_timeout_end();
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kPauseLimit - elapsed);
-      key = ctx.terminal.read_key(std::min(left, kPausePoll));
+      key = terminal.read_key(std::min(left, kPausePoll));
     }
     if (key == kNoKey) continue;
     if (key == kEndOfInput) return 0;
-    drain_typeahead(ctx);
-    ctx.input.pause_key_seen = true;
+    drain_typeahead(terminal);
+    input.pause_key_seen = true;
     return 0;
   }
 }
 
-int wait_for_key(Context& ctx, bool* extended) {
+int wait_for_key(Terminal& terminal, bool* extended) {
   int scan = 0;
-  const int key = read_dos_key(ctx, scan);
+  const int key = read_dos_key(terminal, scan);
   if (extended != nullptr) *extended = key == 0;
   if (key == kEndOfInput) return kEndOfInput;
-  drain_typeahead(ctx);
+  drain_typeahead(terminal);
   return key == 0 ? scan : key;
 }
 
-std::string read_line(Context& ctx, std::size_t max_length) {
+std::string read_line(Screen& screen, std::size_t max_length) {
   std::string line;
-  ctx.screen.flush();
+  screen.flush();
   for (;;) {
     int scan = 0;
-    const int key = read_dos_key(ctx, scan);
+    const int key = read_dos_key(screen.terminal(), scan);
     if (key == kEndOfInput || key == '\r' || key == '\n') break;
     if (key == 0 || key == 27) continue;
     if (key == 8 || key == 127) {
       if (!line.empty()) {
         line.pop_back();
-        ctx.screen.put("\b \b");
-        ctx.screen.flush();
+        screen.put("\b \b");
+        screen.flush();
       }
       continue;
     }
     if (key < 32 || line.size() >= max_length) continue;
     line += static_cast<char>(key);
-    ctx.screen.put_char(static_cast<char>(key));
-    ctx.screen.flush();
+    screen.put_char(static_cast<char>(key));
+    screen.flush();
   }
   return line;
 }

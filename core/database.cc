@@ -7,7 +7,6 @@
 #include "core/echo_record.h"
 #include "platform/path.h"
 #include "core/context.h"
-#include "shell/exit.h"
 
 namespace vellomar {
 namespace {
@@ -38,22 +37,6 @@ bool read_fully(File& file, std::span<std::uint8_t> buffer, std::size_t& got) {
   return true;
 }
 
-// The record at the present position into the current echo. A short or failed read leaves
-// the current echo and the position as they were, so a partial record at the end of the
-// file is never loaded and the position stays behind the last whole record.
-int load_record_here(Context& ctx) {
-  if (!ctx.db.is_open()) return 1;
-  File& file = *ctx.db.file;
-  const std::int64_t start = file.tell();
-  std::array<std::uint8_t, kEchoSize> image;
-  std::size_t got = 0;
-  if (read_fully(file, image, got) && got == kEchoSize && read_echo_record(image, ctx.current_echo)) {
-    return 0;
-  }
-  (void)file.seek(start);
-  return 1;
-}
-
 // A pattern letter also matches the other case of itself; anything else must be equal.
 bool same_pattern_char(char p, char t) {
   if (p == t) return true;
@@ -74,7 +57,7 @@ int read_tags(Context& ctx, std::uint32_t count) {
     const std::size_t records = std::min<std::size_t>(kRecordsPerChunk, count - done);
     const std::span<std::uint8_t> chunk(buffer.data(), records * kEchoSize);
     std::size_t got = 0;
-    if (!read_fully(*ctx.db.file, chunk, got) || got != chunk.size()) return 1;
+    if (!ctx.db.read_bytes(chunk, got) || got != chunk.size()) return 1;
     for (std::size_t r = 0; r < records; ++r, ++done) {
       if (!read_echo_record(chunk.subspan(r * kEchoSize, kEchoSize), ctx.current_echo)) return 1;
       tags.index[done] = ctx.current_echo.areatag;
@@ -86,53 +69,109 @@ int read_tags(Context& ctx, std::uint32_t count) {
 
 }  // namespace
 
-int open_database(Context& ctx, const std::string& path) {
-  ctx.db.close();
-  ctx.db.path = path;
+Status Database::open(FileSystem& fs, const std::string& path) {
+  close();
+  path_ = path;
   std::unique_ptr<File> file;
-  if (!ctx.fs.open(path, OpenMode::kReadWrite, file).ok()) {
+  Status s = fs.open(path, OpenMode::kReadWrite, file);
+  if (!s.ok()) {
     // Only a missing file is created: an existing one we could not open is never truncated.
-    if (ctx.fs.exists(path) || !ctx.fs.open(path, OpenMode::kCreate, file).ok()) return 1;
+    if (fs.exists(path)) return s;
+    s = fs.open(path, OpenMode::kCreate, file);
+    if (!s.ok()) return s;
   }
-  ctx.db.file = std::move(file);
-  return 0;
+  file_ = std::move(file);
+  return Status();
 }
 
-void check_database_version(Context& ctx) {
-  if (ctx.args.skip_version_check || !ctx.db.is_open()) return;
-  File& file = *ctx.db.file;
+Status Database::switch_to(FileSystem& fs, const std::string& path) {
+  std::unique_ptr<File> file;
+  Status s = fs.open(path, OpenMode::kReadWrite, file);
+  if (s.ok() && file == nullptr) s = Status::io_error(path);
+  if (!s.ok()) return s;
+  file_ = std::move(file);
+  path_ = path;
+  return Status();
+}
+
+std::uint32_t Database::record_count() const {
   std::int64_t length = 0;
-  if (!file.size(length).ok() || length == 0) return;
-  (void)file.seek(0);
+  if (!size(length).ok() || length < 0) return 0;
+  return static_cast<std::uint32_t>(length / kRecordBytes);
+}
+
+Status Database::size(std::int64_t& bytes) const {
+  if (!file_) return Status::invalid("no database is open");
+  return file_->size(bytes);
+}
+
+bool Database::seek_record(std::uint32_t n) {
+  return file_ && file_->seek(static_cast<std::int64_t>(n) * kRecordBytes).ok();
+}
+
+bool Database::read_bytes(std::span<std::uint8_t> buffer, std::size_t& got) {
+  got = 0;
+  return file_ && read_fully(*file_, buffer, got);
+}
+
+bool Database::read_next(ECHO& echo) {
+  if (!file_) return false;
+  const std::int64_t start = file_->tell();
+  std::array<std::uint8_t, kEchoSize> image;
+  std::size_t got = 0;
+  if (read_fully(*file_, image, got) && got == kEchoSize && read_echo_record(image, echo)) return true;
+  (void)file_->seek(start);
+  return false;
+}
+
+bool Database::read(std::uint32_t n, ECHO& echo) { return seek_record(n) && read_next(echo); }
+
+bool Database::rewrite_last(const ECHO& echo) {
+  if (!file_) return false;
+  const std::int64_t behind = file_->tell();
+  if (behind < kRecordBytes || !file_->seek(behind - kRecordBytes).ok()) return false;
+  return file_->write(write_echo_record(echo)).ok() && file_->flush().ok();
+}
+
+bool Database::append(const ECHO& echo) {
+  // Behind the last whole record: a partial record left at the end is overwritten.
+  if (!seek_record(record_count())) return false;
+  return file_->write(write_echo_record(echo)).ok() && file_->flush().ok();
+}
+
+int open_database(Context& ctx, const std::string& path) { return ctx.db.open(ctx.fs, path).ok() ? 0 : 1; }
+
+MaybeEnd check_database_version(Context& ctx) {
+  Database& db = ctx.db;
+  if (ctx.switches.skip_version_check || !db.is_open()) return Done{};
+  std::int64_t length = 0;
+  if (!db.size(length).ok() || length == 0) return Done{};
+  (void)db.seek_record(0);
   // A file too short to hold one record is judged by its first byte, the version field.
   std::array<std::uint8_t, kEchoSize> image{};
   std::size_t got = 0;
-  const bool read_ok = read_fully(file, image, got) && got > 0;
+  const bool read_ok = db.read_bytes(image, got) && got > 0;
   if (got == kEchoSize) (void)read_echo_record(image, ctx.current_echo);
   if (!read_ok || static_cast<std::int8_t>(image[0]) != kRecordVersion) {
     ctx.screen.print(kNotThisVersion, kRecordVersion);
     ctx.screen.print("%s", kRunConverter);
     ctx.db.close();
-    end_program(ctx, 13);
+    return FatalEnd(kWrongDatabaseVersionCode);
   }
-  (void)file.seek(0);
+  (void)db.seek_record(0);
+  return Done{};
 }
 
-std::uint32_t record_count(Context& ctx) {
-  if (!ctx.db.is_open()) return 0;
-  std::int64_t length = 0;
-  if (!ctx.db.file->size(length).ok() || length < 0) return 0;
-  return static_cast<std::uint32_t>(length / kRecordBytes);
-}
+std::uint32_t record_count(Context& ctx) { return ctx.db.record_count(); }
 
 int build_tag_index(Context& ctx) {
   free_tag_index(ctx);
-  if (!ctx.db.is_open() || !ctx.db.file->seek(0).ok()) return 1;
+  if (!ctx.db.seek_record(0)) return 1;
   const std::uint32_t count = record_count(ctx);
   if (count == 0) {
     ctx.screen.print("%s", kNoEntries);
     ctx.screen.flush();
-    (void)wait_for_key(ctx);
+    (void)wait_for_key(ctx.terminal);
     return 0;
   }
   ctx.screen.print(kAllocating, static_cast<int>(count));
@@ -146,23 +185,19 @@ int build_tag_index(Context& ctx) {
 
 void free_tag_index(Context& ctx) { ctx.db.tags.clear(); }
 
-int read_echo(Context& ctx, std::uint32_t n) {
-  if (!ctx.db.is_open()) return 1;
-  if (!ctx.db.file->seek(static_cast<std::int64_t>(n) * kRecordBytes).ok()) return 1;
-  return load_record_here(ctx);
-}
+int read_echo(Context& ctx, std::uint32_t n) { return ctx.db.read(n, ctx.current_echo) ? 0 : 1; }
 
-int read_next_echo(Context& ctx) { return load_record_here(ctx); }
+int read_next_echo(Context& ctx) { return ctx.db.read_next(ctx.current_echo) ? 0 : 1; }
 
 std::string ask_for_tag(Context& ctx) {
   ctx.screen.print("%s", kFindPrompt);
-  return read_line(ctx, kTagLength);
+  return read_line(ctx.screen, kTagLength);
 }
 
 int find_echo(Context& ctx, std::optional<std::string_view> tag) {
   std::string typed;
   if (!tag) {
-    if (!ctx.args.menu_mode) return 1;
+    if (!ctx.switches.menu_mode) return 1;
     typed = ask_for_tag(ctx);
     tag = typed;
   }
@@ -172,34 +207,18 @@ int find_echo(Context& ctx, std::optional<std::string_view> tag) {
   }
   // A miss leaves the current echo alone and the position at the end of the records, where a
   // search through the whole file would have left it (a partial record there is ignored).
-  if (ctx.db.is_open()) (void)ctx.db.file->seek(static_cast<std::int64_t>(record_count(ctx)) * kRecordBytes);
+  (void)ctx.db.seek_record(ctx.db.record_count());
   return 1;
 }
 
-int rewrite_current(Context& ctx) {
-  if (!ctx.db.is_open()) return 1;
-  File& file = *ctx.db.file;
-  const std::int64_t behind = file.tell();
-  if (behind < kRecordBytes || !file.seek(behind - kRecordBytes).ok()) return 1;
-  const std::vector<std::uint8_t> image = write_echo_record(ctx.current_echo);
-  if (!file.write(image).ok()) return 1;
-  return file.flush().ok() ? 0 : 1;
-}
+int rewrite_current(Context& ctx) { return ctx.db.rewrite_last(ctx.current_echo) ? 0 : 1; }
 
 int save_work_echo(Context& ctx) {
   ctx.current_echo = ctx.work_echo;
   return rewrite_current(ctx);
 }
 
-int append_echo(Context& ctx) {
-  if (!ctx.db.is_open()) return 1;
-  File& file = *ctx.db.file;
-  // Behind the last whole record: a partial record left at the end is overwritten.
-  if (!file.seek(static_cast<std::int64_t>(record_count(ctx)) * kRecordBytes).ok()) return 1;
-  const std::vector<std::uint8_t> image = write_echo_record(ctx.current_echo);
-  if (!file.write(image).ok()) return 1;
-  return file.flush().ok() ? 0 : 1;
-}
+int append_echo(Context& ctx) { return ctx.db.append(ctx.current_echo) ? 0 : 1; }
 
 int match_tagspec(std::string_view pattern, std::string_view text) {
   // After a run of stars a mismatch starts the whole pattern again where the text stands;

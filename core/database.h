@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/echo_record.h"
 #include "core/fixed_text.h"
+#include "platform/fatal_end.h"
 #include "platform/file_system.h"
 
 namespace vellomar {
@@ -30,19 +33,53 @@ struct TagIndex {
   }
 };
 
-struct Database {
-  std::unique_ptr<File> file;
-  std::string path;
+// The open echo database file. Only its own operations touch the file: the position after
+// each is stated, so a sequential scan (read_next) can follow a find or a read.
+class Database {
+ public:
+  // Opens `path` read-write, creating it empty when it does not exist (an existing file that
+  // does not open is never truncated). On failure no database is open.
+  Status open(FileSystem& fs, const std::string& path);
+  // Opens `path`, which must exist, read-write; only then the present file is closed, so a
+  // failure leaves the present database open and usable. The tag index is not rebuilt.
+  Status switch_to(FileSystem& fs, const std::string& path);
+  void close() { file_.reset(); }
+  bool is_open() const { return file_ != nullptr; }
+  const std::string& path() const { return path_; }
+
+  // Records in the file (length / 2481); 0 when closed or the length is unknown.
+  std::uint32_t record_count() const;
+  // The byte position (for checks); -1 when closed.
+  std::int64_t position() const { return file_ ? file_->tell() : -1; }
+  // Positions at record n (n = record_count() is behind the last whole record).
+  bool seek_record(std::uint32_t n);
+  // Up to buffer.size() bytes from the position; `got` the bytes read. False on a read error.
+  bool read_bytes(std::span<std::uint8_t> buffer, std::size_t& got);
+  // The record at the position into `echo`, the position then behind it. A short or failed
+  // read leaves `echo` and the position as they were (a partial record is never loaded).
+  bool read_next(ECHO& echo);
+  // Record n into `echo`, the position behind it.
+  bool read(std::uint32_t n, ECHO& echo);
+  // `echo` over the record just read (the one ending at the position), flushed.
+  bool rewrite_last(const ECHO& echo);
+  // `echo` behind the last whole record (over a partial one), flushed.
+  bool append(const ECHO& echo);
+  Status size(std::int64_t& bytes) const;
+
   TagIndex tags;
-  bool is_open() const { return file != nullptr; }
-  void close() { file.reset(); }
+
+ private:
+  std::unique_ptr<File> file_;
+  std::string path_;
 };
 
 // Result 0 when open (created empty when it did not exist), 1 when it can neither be opened
 // nor created.
 int open_database(Context& ctx, const std::string& path);
-// Ends the program with exit code 13 when record 0 is not version 3 (unless switched off).
-void check_database_version(Context& ctx);
+inline constexpr int kWrongDatabaseVersionCode = 13;
+// Ends the run with exit code 13 when record 0 is not version 3 (unless switched off); the
+// database is then closed.
+MaybeEnd check_database_version(Context& ctx);
 int build_tag_index(Context& ctx);  // 0 built, 1 failure
 void free_tag_index(Context& ctx);
 // Records in the file (length / 2481).
@@ -59,7 +96,9 @@ int read_next_echo(Context& ctx);
 int rewrite_current(Context& ctx);  // 0, or 1
 int save_work_echo(Context& ctx);   // 0, or 1
 int append_echo(Context& ctx);      // writes the current echo behind the last record; 0 or 1
-int change_database(Context& ctx);  // 0 switched, 13 when the chosen file cannot be opened
+// 0 switched (or nothing chosen), 13 when the chosen file cannot be opened; the end of the
+// run when the new file is not a version 3 database or the picker runs out of memory.
+OrEnd<int> change_database(Context& ctx);
 int match_tagspec(std::string_view pattern, std::string_view text);  // 1 match, 0 not
 
 }  // namespace vellomar

@@ -19,32 +19,31 @@ constexpr int kCannotOpen = 13;
 
 }  // namespace
 
-int change_database(Context& ctx) {
+OrEnd<int> change_database(Context& ctx) {
   ctx.screen.set_colours(kRed, kBlack);
   std::string pattern = "*.dat";
   const int row = std::max(1, ctx.screen.cursor_row() - 2);
   // Esc or Ctrl-C at the field store nothing, so the picker then offers the preset pattern;
   // giving up is Esc in the picker.
-  (void)edit_text(ctx, row, kPatternColumn, "Files: ", pattern, kPatternLength);
+  (void)edit_text(ctx.screen, ctx.input, row, kPatternColumn, "Files: ", pattern, kPatternLength);
   ctx.screen.set_colours(kCyan, kBlack);
 
-  const std::string name = pick_file(ctx, kPickerRow, kPickerColumn, pattern);
+  OrEnd<std::string> picked = pick_file(ctx.screen, ctx.fs, kPickerRow, kPickerColumn, pattern);
+  if (picked.ended()) return std::move(picked).end();
+  const std::string& name = picked.value();
   if (name.empty()) return 0;
   // The picker gives a bare name: it lies in the pattern's folder, not necessarily here.
   const std::string path = std::string(folder_part(pattern)) + name;
 
   // The new file is opened before the old one is closed, so that a failure leaves the
   // present database open and usable instead of none at all.
-  std::unique_ptr<File> file;
-  if (!ctx.fs.open(path, OpenMode::kReadWrite, file).ok() || file == nullptr) {
+  if (!ctx.db.switch_to(ctx.fs, path).ok()) {
     ctx.screen.print("Error encountered while opening %s", path.c_str());
     return kCannotOpen;
   }
-  ctx.db.close();
-  ctx.db.file = std::move(file);
-  ctx.db.path = path;
   ctx.cfg.database.assign(path);  // for the rest of the run; the configuration file stays
-  check_database_version(ctx);
+  MaybeEnd checked = check_database_version(ctx);
+  if (checked.ended()) return std::move(checked).end();
   (void)build_tag_index(ctx);
   return 0;
 }

@@ -77,10 +77,9 @@ struct HistoryFilter {
   }
 };
 
-// Slot 2: "month/day/year", "month/day" (this year) or a tag; anything else is a tag too.
-HistoryFilter read_filter(Context& ctx, TextStream& out) {
+// "month/day/year", "month/day" (this year) or a tag; anything else is a tag too.
+HistoryFilter read_filter(Context& ctx, TextStream& out, std::string_view word) {
   HistoryFilter filter;
-  const std::string_view word = ctx.args.slot(2);
   int numbers[3] = {0, 0, 0};
   const int count = (!word.empty() && std::isdigit(static_cast<unsigned char>(word[0])))
                         ? scan_date_numbers(word, numbers)
@@ -161,12 +160,12 @@ int write_history(Context& ctx, std::string_view action, std::string_view who) {
   return s.ok() ? 0 : 2;
 }
 
-int show_history(Context& ctx, TextStream& out) {
-  const HistoryFilter filter = read_filter(ctx, out);
+int show_history(Context& ctx, TextStream& out, std::string_view date_or_tag, bool pack) {
+  const HistoryFilter filter = read_filter(ctx, out, date_or_tag);
   std::string contents;
   if (!ctx.fs.read_file(kHistoryFile, contents).ok()) return 2;
   const std::vector<HISTENTRY> entries = whole_entries(contents);
-  if (equal_ignoring_case(ctx.args.slot(3), "PACK")) return pack_entries(ctx, entries, filter);
+  if (pack) return pack_entries(ctx, entries, filter);
   list_entries(entries, filter, out);
   return 0;
 }

@@ -48,10 +48,10 @@ std::vector<std::uint8_t> write_history_entry(const HISTENTRY& entry);
 // "History file" / "created" / "Vellomar". Result 0, or 2 when the file cannot be opened.
 int write_history(Context& ctx, std::string_view action, std::string_view who);
 
-// HISTORY [date|tag] [PACK]: slot 2 a start date (month/day[/year]) or a tag, slot 3 "PACK".
-// Lists the matching entries to `out`, or with PACK rewrites the file without the entries
+// HISTORY [date|tag] [PACK]: `date_or_tag` a start date (month/day[/year]), a tag or empty.
+// Lists the matching entries to `out`, or with `pack` rewrites the file without the entries
 // older than the date. Result 0, 2 when the history file cannot be opened, 3 when the packed
 // file cannot be written or put in place (the old history file is then left as it was).
-int show_history(Context& ctx, TextStream& out);
+int show_history(Context& ctx, TextStream& out, std::string_view date_or_tag, bool pack);
 
 }  // namespace vellomar

@@ -13,20 +13,24 @@
 namespace vellomar {
 namespace {
 
-constexpr const char* kYesNoKeys = "YN\r";
-constexpr int kAnswerNo = 2;  // position of 'N' in kYesNoKeys
-
-bool asked_yes(Context& ctx, std::string_view question) {
-  return prompt_keys(ctx, question, kYesNoKeys) != kAnswerNo;
-}
-
 std::string keeper_name(const Context& ctx) { return ctx.cfg.ListKeeper.name.str(); }
 
-// An empty slot means no tag was given, so find_echo may prompt in menu mode.
-std::optional<std::string_view> slot_tag(const Context& ctx, int slot) {
-  const std::string_view word = ctx.args.slot(slot);
+// An empty word means no tag was given, so find_echo may prompt in menu mode.
+std::optional<std::string_view> given_tag(std::string_view word) {
   if (word.empty()) return std::nullopt;
   return word;
+}
+
+// Asks through the run's prompt; `act` runs on yes. False when the run ends.
+template <typename Act>
+bool ask_then(Context& ctx, std::string_view question, Act act, std::optional<FatalEnd>& ended) {
+  OrEnd<bool> yes = asked_yes(*ctx.prompt, question);
+  if (yes.ended()) {
+    ended.emplace(std::move(yes).end());
+    return false;
+  }
+  if (yes.value()) act();
+  return true;
 }
 
 // Only a plain name can be a file inside rulepath; anything else is the submission
@@ -88,7 +92,7 @@ void merge_fields(ECHO& stored, const ECHO& work) {
 }
 
 // UPDATE's refresh of the current echo, then the follow-up actions.
-int refresh_current(Context& ctx) {
+OrEnd<int> refresh_current(Context& ctx, std::string_view switch_word) {
   ECHO& e = ctx.current_echo;
   e.update = today(ctx);
   e.ActiveStatus = kStatusActive;
@@ -98,21 +102,22 @@ int refresh_current(Context& ctx) {
   ctx.screen.print("\nUpdating area %s", tag.c_str());
   log_activity(ctx, "Updating area %s", tag.c_str());
   write_history(ctx, "updated", keeper_name(ctx));
-  const std::string_view switches = ctx.args.slot(3);
-  if (!switches.empty() && switches.front() == '/') {
-    update_actions(ctx, switches);
-  } else {
-    ask_update_actions(ctx);
+  if (!switch_word.empty() && switch_word.front() == '/') {
+    update_actions(ctx, switch_word);
+    return 0;
   }
+  MaybeEnd asked = ask_update_actions(ctx);
+  if (asked.ended()) return std::move(asked).end();
   return 0;
 }
 
-int update_group(Context& ctx, std::string_view group) {
+OrEnd<int> update_group(Context& ctx, std::string_view group, std::string_view switch_word) {
   const std::uint32_t count = record_count(ctx);
   for (std::uint32_t i = 0; i < count; ++i) {
     if (read_echo(ctx, i) != 0) return 1;
     if (!equal_ignoring_case(ctx.current_echo.group.view(), group)) continue;
-    if (refresh_current(ctx) != 0) return 1;
+    OrEnd<int> refreshed = refresh_current(ctx, switch_word);
+    if (refreshed.ended() || refreshed.value() != 0) return refreshed;
   }
   return 0;
 }
@@ -141,7 +146,7 @@ int add_echo(Context& ctx) {
   return 0;
 }
 
-int drop_echo(Context& ctx, std::optional<std::string_view> tag) {
+OrEnd<int> drop_echo(Context& ctx, std::optional<std::string_view> tag) {
   std::string typed;
   if (tag) {
     typed = std::string(*tag);
@@ -154,9 +159,12 @@ int drop_echo(Context& ctx, std::optional<std::string_view> tag) {
   ctx.current_echo.ActiveStatus = kStatusDeleted;
   if (rewrite_current(ctx) != 0) return 1;
   write_history(ctx, "deleted", keeper_name(ctx));
-  if (asked_yes(ctx, "\nAnnounce the deletion (Y/n)?")) ctx.follow_up->announce(ctx);
-  if (asked_yes(ctx, "\nNotify the moderator (Y/n)?")) ctx.follow_up->notify(ctx);
-  if (asked_yes(ctx, "\nForward this submission (Y/n)?")) ctx.follow_up->forward(ctx);
+  FollowUpActions& act = *ctx.follow_up;
+  std::optional<FatalEnd> ended;
+  (void)(ask_then(ctx, "\nAnnounce the deletion (Y/n)?", [&] { act.announce(ctx); }, ended) &&
+         ask_then(ctx, "\nNotify the moderator (Y/n)?", [&] { act.notify(ctx); }, ended) &&
+         ask_then(ctx, "\nForward this submission (Y/n)?", [&] { act.forward(ctx); }, ended));
+  if (ended) return std::move(*ended);
   return 0;
 }
 
@@ -196,11 +204,10 @@ int mark_deleted(Context& ctx) {
   return rewrite_current(ctx);
 }
 
-int update_echo(Context& ctx) {
-  const std::string_view target = ctx.args.slot(2);
-  if (!target.empty() && target.front() == '@') return update_group(ctx, target.substr(1));
-  if (find_echo(ctx, slot_tag(ctx, 2)) != 0) return 1;
-  return refresh_current(ctx);
+OrEnd<int> update_echo(Context& ctx, std::string_view target, std::string_view switch_word) {
+  if (!target.empty() && target.front() == '@') return update_group(ctx, target.substr(1), switch_word);
+  if (find_echo(ctx, given_tag(target)) != 0) return 1;
+  return refresh_current(ctx, switch_word);
 }
 
 void update_actions(Context& ctx, std::string_view switch_word) {
@@ -222,16 +229,20 @@ void update_actions(Context& ctx, std::string_view switch_word) {
   if (has('R') && !ctx.current_echo.RuleFile.empty()) act.submit_rules(ctx);
 }
 
-void ask_update_actions(Context& ctx) {
+MaybeEnd ask_update_actions(Context& ctx) {
   FollowUpActions& act = *ctx.follow_up;
-  if (asked_yes(ctx, "\nAnnounce the update (Y/n)?")) act.announce(ctx);
-  if (asked_yes(ctx, "\nNotify the moderator (Y/n)?")) act.notify(ctx);
-  if (asked_yes(ctx, "\nForward this submission (Y/n)?")) act.forward(ctx);
-  if (!ctx.current_echo.RuleFile.empty() && asked_yes(ctx, "\nSend rule update (Y/n)?")) act.submit_rules(ctx);
+  std::optional<FatalEnd> ended;
+  (void)(ask_then(ctx, "\nAnnounce the update (Y/n)?", [&] { act.announce(ctx); }, ended) &&
+         ask_then(ctx, "\nNotify the moderator (Y/n)?", [&] { act.notify(ctx); }, ended) &&
+         ask_then(ctx, "\nForward this submission (Y/n)?", [&] { act.forward(ctx); }, ended) &&
+         (ctx.current_echo.RuleFile.empty() ||
+          ask_then(ctx, "\nSend rule update (Y/n)?", [&] { act.submit_rules(ctx); }, ended)));
+  if (ended) return std::move(*ended);
+  return Done{};
 }
 
-int activate_echo(Context& ctx) {
-  if (find_echo(ctx, slot_tag(ctx, 2)) != 0) return 1;
+OrEnd<int> activate_echo(Context& ctx, std::string_view wanted) {
+  if (find_echo(ctx, given_tag(wanted)) != 0) return 1;
   ECHO& e = ctx.current_echo;
   e.ActiveStatus = kStatusActive;  // the update date is not changed
   e.space.WarnCount = 0;
@@ -240,7 +251,8 @@ int activate_echo(Context& ctx) {
   ctx.screen.print("\nActivating area %s", tag.c_str());
   log_activity(ctx, "Activating area %s", tag.c_str());
   write_history(ctx, "activated", keeper_name(ctx));
-  ask_update_actions(ctx);
+  MaybeEnd asked = ask_update_actions(ctx);
+  if (asked.ended()) return std::move(asked).end();
   return 0;
 }
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/fatal_end.h"
+
 namespace vellomar {
 
 struct Context;
@@ -17,9 +19,10 @@ struct Context;
 int add_echo(Context& ctx);
 
 // DROP (also DELETE <tag>, -d and the menu's D): marks the echo Deleted and asks the
-// follow-up questions. Without a tag it prompts for one. Result 0, also for an unknown tag
-// (then nothing but the log line happens), 1 when the record cannot be written.
-int drop_echo(Context& ctx, std::optional<std::string_view> tag);
+// follow-up questions (through ctx.prompt). Without a tag it prompts for one. Result 0, also
+// for an unknown tag (then nothing but the log line happens), 1 when the record cannot be
+// written; the end of the run when a question gets no answer.
+OrEnd<int> drop_echo(Context& ctx, std::optional<std::string_view> tag);
 
 // Merges the work echo (a submission's fields) into the current echo (the stored entry)
 // and writes it back. `moderator_count` is the submission reader's count of moderator lines
@@ -34,10 +37,12 @@ int merge_update(Context& ctx, int moderator_count, std::string_view new_passwor
 // history entry. Result 0, or 1 when the record cannot be written.
 int mark_deleted(Context& ctx);
 
-// UPDATE: slot 2 a tag or "@" and a group abbreviation, slot 3 an optional switch word
-// ("/YYNN", "/AS" ...). Refreshes the echo (or every echo of the group). Result 0, or 1 when
-// the echo is not found or a read or write fails.
-int update_echo(Context& ctx);
+// UPDATE: `target` a tag or "@" and a group abbreviation (empty: none given, so only menu
+// mode asks for one), `switch_word` empty or a word such as "/YYNN" or "/AS". Refreshes the
+// echo (or every echo of the group); a switch word decides the follow-up actions, else they
+// are asked. Result 0, or 1 when the echo is not found or a read or write fails; the end of
+// the run when a question gets no answer.
+OrEnd<int> update_echo(Context& ctx, std::string_view target, std::string_view switch_word);
 
 // The follow-up actions a switch word asks for: by position after the "/" each 'Y' in turn
 // announces, notifies, forwards and submits the rule file; then, anywhere in the word, 'A'
@@ -45,11 +50,13 @@ int update_echo(Context& ctx);
 // Both rules apply, so an action may run twice.
 void update_actions(Context& ctx, std::string_view switch_word);
 
-// The same actions as (Y/n) questions; the rule file question only when the echo has one.
-void ask_update_actions(Context& ctx);
+// The same actions as (Y/n) questions through ctx.prompt; the rule file question only when
+// the echo has one.
+MaybeEnd ask_update_actions(Context& ctx);
 
-// ACTIVATE: slot 2 a tag. Makes the echo Active without touching its dates, then asks the
-// follow-up questions. Result 0, or 1 when not found or the record cannot be written.
-int activate_echo(Context& ctx);
+// ACTIVATE `tag` (empty: none given). Makes the echo Active without touching its dates, then
+// asks the follow-up questions. Result 0, or 1 when not found or the record cannot be
+// written; the end of the run when a question gets no answer.
+OrEnd<int> activate_echo(Context& ctx, std::string_view tag);
 
 }  // namespace vellomar

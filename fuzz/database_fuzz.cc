@@ -54,7 +54,7 @@ void look_up(Context& ctx, std::string_view file, std::uint32_t count) {
 }
 
 void scan_all(Context& ctx, std::string_view file, std::uint32_t count) {
-  fuzzing::require(ctx.db.file->seek(0).ok(), "the database can be rewound");
+  fuzzing::require(ctx.db.seek_record(0), "the database can be rewound");
   for (std::uint32_t i = 0; i < count; ++i) {
     fuzzing::require(read_next_echo(ctx) == 0, "the scan reads every whole record");
     if (i < kRecordsLookedUp) check_record_loaded(ctx, file, i);
@@ -73,8 +73,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   t.write(kDatabaseName, file);
 
   fuzzing::require(open_database(ctx, kDatabaseName) == 0, "an existing database opens");
-  // The check ends the program on any other version, which would end the fuzzer with it.
-  if (size == 0 || data[0] == kRecordVersion) check_database_version(ctx);
+  const MaybeEnd checked = check_database_version(ctx);
+  const bool right_version = size == 0 || data[0] == kRecordVersion;
+  fuzzing::require(checked.ended() != right_version, "only another version ends the run");
+  if (checked.ended()) {
+    fuzzing::require(checked.ending().code() == kWrongDatabaseVersionCode, "a wrong version ends with code 13");
+    fuzzing::require(!ctx.db.is_open(), "a wrong version closes the database");
+    return 0;
+  }
   fuzzing::require(ctx.db.is_open(), "the version check keeps a right database open");
   const std::uint32_t count = record_count(ctx);
   fuzzing::require(count == size / kEchoSize, "a partial record at the end is not counted");

@@ -96,7 +96,7 @@ ECHO empty_echo() { return ECHO{}; }
 std::string write_through(testing::TestContext& t, const FormatBuffer& format, const ECHO& e, bool show) {
   Context& ctx = *t.ctx;
   ctx.current_echo = e;
-  ctx.args.show_passwords = show;
+  ctx.switches.show_passwords = show;
   StringStream out;
   fuzzing::require(like_entry(ctx, format, out) == 0, "like_entry returns 0");
   fuzzing::require(ctx.current_echo == e, "writing an entry leaves the current echo as it was");

@@ -32,11 +32,10 @@ inline testing::TestContext& fresh_context() {
   Context& ctx = *shared.ctx;
   ctx.db.close();
   ctx.db.tags.clear();
-  ctx.db.path.clear();
   ctx.cfg.clear();
   ctx.current_echo.clear();
   ctx.work_echo.clear();
-  ctx.args = CommandLine{};
+  ctx.switches = RunSwitches{};
   shared.terminal.output.clear();
   shared.terminal.errors.clear();
   return shared;

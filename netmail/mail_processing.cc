@@ -116,8 +116,7 @@ Outcome classify_and_handle(MailRun& run, std::string_view text) {
 
 }  // namespace
 
-MailResult process_mail(Context& ctx, NetmailState& netmail, std::optional<std::string_view> folder) {
-  MailResult outcome;
+OrEnd<int> process_mail(Context& ctx, NetmailState& netmail, std::optional<std::string_view> folder) {
   const NODE& keeper = ctx.cfg.ListKeeper;
   ctx.screen.print("\n%c Operating as network address ... %d:%d/%d", kMark, keeper.zone, keeper.net, keeper.node);
   if (keeper.point != 0) ctx.screen.print(".%d", keeper.point);
@@ -126,7 +125,7 @@ MailResult process_mail(Context& ctx, NetmailState& netmail, std::optional<std::
 
   const std::string area = folder ? std::string(*folder) + "\\" : ctx.cfg.mailpath.str();
   std::vector<DirEntry> names;
-  if (!ctx.fs.find(area + "*.MSG", names).ok() || names.empty()) return outcome;
+  if (!ctx.fs.find(area + "*.MSG", names).ok() || names.empty()) return 0;
   ctx.screen.print("\n%c %d message%s found in processing area %s", kMark, static_cast<int>(names.size()),
                    plural(names.size()).c_str(), area.c_str());
   std::stable_sort(names.begin(), names.end(), [](const DirEntry& a, const DirEntry& b) {
@@ -143,11 +142,11 @@ MailResult process_mail(Context& ctx, NetmailState& netmail, std::optional<std::
     if (leading_number(stem) == 0) continue;
     ctx.screen.print("\n%s", entry.name.c_str());
     if (process_message(run, area + entry.name) != 0) {
-      outcome.database_failed = true;
-      return outcome;
+      const std::string text = "The database could not be written: " + area + entry.name + " stays in the folder";
+      return FatalEnd(kDatabaseWriteExitCode).to_error_output("\n" + text).to_error_log(text);
     }
   }
-  return outcome;
+  return 0;
 }
 
 int process_message(MailRun& run, const std::string& path) {

@@ -9,19 +9,18 @@
 #include <string_view>
 
 #include "netmail/mail_run.h"
+#include "platform/fatal_end.h"
 
 namespace vellomar {
 
 // The exit code of a run whose database could not be written while a submission was applied.
 inline constexpr int kDatabaseWriteExitCode = 13;
 
-struct MailResult {
-  int result = 0;               // 0; 1 or 2 when the list of names could not be built
-  bool database_failed = false;  // end the run now with kDatabaseWriteExitCode
-};
-
-// `folder` (without its closing backslash) or, when none is given, mailpath.
-MailResult process_mail(Context& ctx, NetmailState& netmail, std::optional<std::string_view> folder);
+// `folder` (without its closing backslash) or, when none is given, mailpath. Result 0 (1 or
+// 2 when the list of names could not be built), or the end of the run with
+// kDatabaseWriteExitCode when the database could not be written: the message that was being
+// applied stays in the folder, and no later message is touched.
+OrEnd<int> process_mail(Context& ctx, NetmailState& netmail, std::optional<std::string_view> folder);
 
 // One message file. 0, or 1 when the database could not be written (the file then stays).
 int process_message(MailRun& run, const std::string& path);

@@ -15,9 +15,10 @@ void RunNotes::log(std::string_view message) {
 void RunNotes::console(std::string_view text) { ctx_.screen.put(text); }
 
 void pause_in_menu(Context& ctx) {
-  if (!ctx.args.menu_mode) return;
+  if (!ctx.switches.menu_mode) return;
   ctx.screen.put("\n - any key - ");
-  (void)wait_for_key(ctx);
+  ctx.screen.flush();
+  (void)wait_for_key(ctx.terminal);
 }
 
 }  // namespace vellomar

@@ -7,7 +7,9 @@ namespace vellomar {
 
 Status Status::io_error(const std::string& path, int error_number) {
   const Code code = error_number == ENOENT ? Code::kNotFound : Code::kIoError;
-  return Status(code, path + ": " + std::strerror(error_number));
+  Status s(code, path + ": " + std::strerror(error_number));
+  s.system_words_ = std::strerror(error_number);
+  return s;
 }
 
 std::string Status::to_string() const {

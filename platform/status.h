@@ -23,12 +23,16 @@ class [[nodiscard]] Status {
   bool is_not_found() const { return code_ == Code::kNotFound; }
   Code code() const { return code_; }
   const std::string& message() const { return message_; }
+  // The system's own words for the error a failed call reported ("No such file or
+  // directory"); empty when the status did not come from the system.
+  const std::string& system_words() const { return system_words_; }
   std::string to_string() const;
 
  private:
   Status(Code code, std::string message) : code_(code), message_(std::move(message)) {}
   Code code_ = Code::kOk;
   std::string message_;
+  std::string system_words_;
 };
 
 }  // namespace vellomar

@@ -390,7 +390,7 @@ int show_rules(Context& ctx, TextStream& out) {
     ctx.screen.put("\n - any key - ");
     ctx.screen.flush();
     int scan = 0;
-    const int key = read_dos_key(ctx, scan);
+    const int key = read_dos_key(ctx.terminal, scan);
     if (key == 'Q' || key == '\'') break;
   }
   file.reset();

@@ -103,7 +103,7 @@ class FormatWriter {
       case Keyword::kMod2: field(e_.Mod[1].name.view(), f); break;
       case Keyword::kMod3: field(e_.Mod[2].name.view(), f); break;
       case Keyword::kPass:
-        if (ctx_.args.show_passwords) field(e_.password.view(), f);
+        if (ctx_.switches.show_passwords) field(e_.password.view(), f);
         break;
       case Keyword::kTot: number(e_.nodes, f); break;
       case Keyword::kVol: number(e_.traffic, f); break;

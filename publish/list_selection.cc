@@ -63,7 +63,7 @@ bool is_deleted(const ECHO& e) { return e.ActiveStatus == kStatusDeleted; }
 
 // Positions the database at its first record. The number of records, or -1 on failure.
 std::int64_t rewind_database(Context& ctx) {
-  if (!ctx.db.is_open() || !ctx.db.file->seek(0).ok()) return -1;
+  if (!ctx.db.seek_record(0)) return -1;
   return record_count(ctx);
 }
 
@@ -330,20 +330,17 @@ int collect_areafile_tags(Context& ctx, std::string_view file_name, AreaTagTable
   return 0;
 }
 
-int list_command(Context& ctx) {
+int list_command(Context& ctx, std::string_view word, std::string_view second, std::string_view third) {
   ScreenStream out(ctx.screen);
-  const std::string_view word = ctx.args.slot(2);
   int result = 0;
   if (word.empty() || equal_ignoring_case(word, "SHORT") || equal_ignoring_case(word, "ALL")) {
     result = short_list(ctx, out);
   } else if (equal_ignoring_case(word, "LONG")) {
     result = long_list(ctx, out);
   } else if (equal_ignoring_case(word, "LIKE")) {
-    const std::string_view name = ctx.args.slot(3);
-    result = name.empty() ? 1 : like_list(ctx, out, std::string(name));
+    result = second.empty() ? 1 : like_list(ctx, out, std::string(second));
   } else {
-    const ListLayout layout = choose_layout(ctx.args.slot(3));
-    result = select_list(ctx, out, word, layout, std::string(ctx.args.slot(4)));
+    result = select_list(ctx, out, word, choose_layout(second), std::string(third));
   }
   ctx.screen.flush();
   return result == 0 ? 0 : 1;

@@ -36,9 +36,10 @@ int like_list(Context& ctx, TextStream& out, const std::string& format_name);
 int select_list(Context& ctx, TextStream& out, std::string_view criterion, ListLayout layout,
                 const std::string& format_name);
 
-// LIST: slot 2 decides (none, SHORT, ALL, LONG, LIKE <format>, or a criterion followed by
-// LONG or LIKE <format>). Output to the console. 0, or 1 when the listing failed.
-int list_command(Context& ctx);
+// LIST <word> [<second> [<third>]]: `word` decides (empty, SHORT, ALL, LONG, LIKE with the
+// format file as `second`, or a criterion with LONG or LIKE as `second` and, for LIKE, the
+// format file as `third`). Output to the console. 0, or 1 when the listing failed.
+int list_command(Context& ctx, std::string_view word, std::string_view second, std::string_view third);
 
 // The areas taken from an AREAS.BBS-style file: up to 499 tags of at most 34 characters,
 // in the order read, duplicates kept.

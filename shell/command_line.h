@@ -1,5 +1,6 @@
 #pragma once
-// parmv: the argument table, and the switches start-up sets from the command line.
+// parmv: the argument table. Only the shell reads its slots; the operations below get the
+// words they need as parameters.
 #include <array>
 #include <string>
 #include <string_view>
@@ -19,14 +20,9 @@ struct CommandLine {
   // The program path as started. Slot 0 holds only what fits; a Linux path is often longer
   // than a slot, and the option diagnostics name the program by its whole path.
   std::string program_path;
-  bool menu_mode = false;
-  bool show_passwords = false;
-  bool skip_version_check = false;
-  // The netmail writer's state of the run, owned by start-up (its counters are set once per
-  // run); the commands that write netmail use it. Null outside a whole run.
+  // The netmail writer's state of the run, owned by start-up (its message counters are set
+  // once per run); the commands that write netmail take it from here. Null outside a run.
   NetmailState* netmail = nullptr;
-  // Not 0: a command met a fatal end; the run stops behind it and exits with this code.
-  int end_code = 0;
 
   // A slot that is not in use reads as empty text.
   std::string_view slot(int i) const {

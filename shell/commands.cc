@@ -15,12 +15,17 @@
 #include "publish/format_file.h"
 #include "publish/list_selection.h"
 #include "core/context.h"
+#include "shell/command_line.h"
 #include "shell/usage.h"
 
 namespace vellomar {
 namespace {
 
-
+// An empty slot means no tag was given, so the operation may prompt for one.
+std::optional<std::string_view> tag_or_nothing(std::string_view slot) {
+  if (slot.empty()) return std::nullopt;
+  return slot;
+}
 
 }  // namespace
 
@@ -30,65 +35,82 @@ int command_not_available(Context& ctx, const char* what) {
   return 1;
 }
 
-int cmd_usage(Context& ctx) {
+OrEnd<int> cmd_usage(Context& ctx, const CommandLine&) {
   show_verbose_usage(ctx);
   return 0;
 }
 
-int run_msgs(Context& ctx, std::optional<std::string_view> folder) {
-  NetmailState own;  // a command run outside start-up (a test) counts the folders itself
-  if (ctx.args.netmail == nullptr) {
-    (void)highmail(ctx.fs, ctx.cfg, ctx.screen, own);
-    (void)highrcvd(ctx.fs, ctx.cfg, ctx.screen, own);
-  }
-  NetmailState& netmail = ctx.args.netmail != nullptr ? *ctx.args.netmail : own;
-  const MailResult done = process_mail(ctx, netmail, folder);
-  if (done.database_failed) {
-    ctx.screen.put("\nThe database could not be written: the message stays in the netmail folder");
-    log_error(ctx, "The database could not be written: the message stays in the netmail folder");
-    ctx.args.end_code = kDatabaseWriteExitCode;
-  }
-  return done.result;
+
+OrEnd<int> cmd_add(Context& ctx, const CommandLine& args) {
+  if (equal_ignoring_case(args.slot(2), "GROUP")) return command_not_available(ctx, "ADD GROUP (the group database)");
+  return command_not_available(ctx, unbuilt::kAddScreen);
 }
 
-int cmd_msgs(Context& ctx) {
-  return run_msgs(ctx, ctx.args.argc >= 3 ? std::optional<std::string_view>(ctx.args.slot(2)) : std::nullopt);
-}
+OrEnd<int> cmd_drop(Context& ctx, const CommandLine& args) { return drop_echo(ctx, tag_or_nothing(args.slot(2))); }
 
-int cmd_add(Context& ctx) {
-  if (equal_ignoring_case(ctx.args.slot(2), "GROUP")) return command_not_available(ctx, "ADD GROUP (the group database)");
-  return command_not_available(ctx, "ADD (the add screen)");
-}
-
-static std::optional<std::string_view> tag_or_nothing(std::string_view slot) {
-  if (slot.empty()) return std::nullopt;
-  return slot;
-}
-
-int cmd_drop(Context& ctx) { return drop_echo(ctx, tag_or_nothing(ctx.args.slot(2))); }
-
-int cmd_edit(Context& ctx) {
-  const std::string tag(ctx.args.slot(2));
+OrEnd<int> cmd_edit(Context& ctx, const CommandLine& args) {
+  const std::string tag(args.slot(2));
   if (find_echo(ctx, tag) == 0) {
-    command_not_available(ctx, "EDIT (the edit screen)");
+    command_not_available(ctx, unbuilt::kEditScreen);
   } else {
     ctx.screen.print("Can't find area %s; get short list and retry\n", tag.c_str());
   }
   ctx.screen.put("\n - any key - ");
-  wait_for_key(ctx);
+  (void)wait_for_key(ctx.terminal);
   return 0;
 }
 
-int cmd_display(Context& ctx) {
-  const std::string tag(ctx.args.slot(2));
+OrEnd<int> run_msgs(Context& ctx, const CommandLine& args, std::optional<std::string_view> folder) {
+  NetmailState own;  // a command run outside start-up (a test) counts the folders itself
+  if (args.netmail == nullptr) {
+    (void)highmail(ctx.fs, ctx.cfg, ctx.screen, own);
+    (void)highrcvd(ctx.fs, ctx.cfg, ctx.screen, own);
+  }
+  return process_mail(ctx, args.netmail != nullptr ? *args.netmail : own, folder);
+}
+
+OrEnd<int> cmd_msgs(Context& ctx, const CommandLine& args) {
+  return run_msgs(ctx, args, args.argc >= 3 ? std::optional<std::string_view>(args.slot(2)) : std::nullopt);
+}
+
+// POST: `kind` RULES or QUERY with an area tag in `name`, or FILE with a file name in `name`
+// and the area in `area` (the configured ann_areatag when the command line gave none). An
+// echo not found or a file that does not exist posts nothing.
+static int post_command(Context& ctx, NetmailState& netmail, std::string_view kind, std::string_view name,
+                        std::string_view area) {
+  PostTools tools{ctx.fs, ctx.clock, ctx.cfg, ctx.screen, ctx.logs.activity, netmail};
+  const std::optional<std::string_view> tag = name.empty() ? std::nullopt : std::optional(name);
+  if (equal_ignoring_case(kind, "RULES")) {
+    if (find_echo(ctx, tag) == 0) return post_rules(tools, ctx.current_echo, name);
+  } else if (equal_ignoring_case(kind, "QUERY")) {
+    if (find_echo(ctx, tag) == 0) {
+      return post_query(tools, ctx.current_echo, [&ctx](TextStream& out) { (void)long_entry(ctx, out); });
+    }
+  } else if (equal_ignoring_case(kind, "FILE")) {
+    if (!name.empty() && ctx.fs.exists(std::string(name)) && !ctx.fs.is_directory(std::string(name))) {
+      return post_file(tools, name, area);
+    }
+  }
+  return 0;
+}
+
+OrEnd<int> cmd_post(Context& ctx, const CommandLine& args) {
+  NetmailState own;
+  NetmailState& netmail = args.netmail != nullptr ? *args.netmail : own;
+  const std::string_view area = args.argc < 5 ? ctx.cfg.ann_areatag.view() : args.slot(4);
+  return post_command(ctx, netmail, args.slot(2), args.slot(3), area);
+}
+
+OrEnd<int> cmd_display(Context& ctx, const CommandLine& args) {
+  const std::string tag(args.slot(2));
   log_activity(ctx, "Displaying echo %s", tag.c_str());
   if (find_echo(ctx, tag) != 0) return 1;
   ScreenStream out(ctx.screen);
-  const std::string_view layout = ctx.args.slot(3);
+  const std::string_view layout = args.slot(3);
   if (equal_ignoring_case(layout, "LIKE")) {
-    if (ctx.args.slot(4).empty()) return 1;
+    if (args.slot(4).empty()) return 1;
     FormatBuffer format;
-    if (load_format(ctx, format, std::string(ctx.args.slot(4))) != 0) return 1;
+    if (load_format(ctx, format, std::string(args.slot(4))) != 0) return 1;
     return like_entry(ctx, format, out);
   }
   if (equal_ignoring_case(layout, "MODUPD")) return form_entry(ctx, out);
@@ -97,73 +119,51 @@ int cmd_display(Context& ctx) {
   return long_entry(ctx, out);
 }
 
-int cmd_notify(Context& ctx) { return command_not_available(ctx, "NOTIFY"); }
-int cmd_announce(Context& ctx) { return command_not_available(ctx, "ANNOUNCE"); }
-int cmd_sort(Context& ctx) { return command_not_available(ctx, "SORT"); }
 
-int cmd_delete(Context& ctx) {
-  const std::string_view word = ctx.args.slot(2);
+OrEnd<int> cmd_delete(Context& ctx, const CommandLine& args) {
+  const std::string_view word = args.slot(2);
   if (word.empty()) return command_not_available(ctx, "DELETE (the weed run)");
   if (equal_ignoring_case(word, "OUTDATED")) return command_not_available(ctx, "DELETE OUTDATED");
   return drop_echo(ctx, word);
 }
 
-int cmd_pack(Context& ctx) { return command_not_available(ctx, "PACK"); }
-int cmd_list(Context& ctx) { return list_command(ctx); }
+OrEnd<int> cmd_list(Context& ctx, const CommandLine& args) {
+  return list_command(ctx, args.slot(2), args.slot(3), args.slot(4));
+}
 
-int cmd_publish(Context& ctx) {
-  if (ctx.args.slot(2).empty()) return 0;
+OrEnd<int> cmd_publish(Context& ctx, const CommandLine& args) {
+  if (args.slot(2).empty()) return 0;
   return command_not_available(ctx, "PUBLISH");
 }
 
-int cmd_config(Context& ctx) { return command_not_available(ctx, "CONFIG (the configuration editor)"); }
-int cmd_import(Context& ctx) { return command_not_available(ctx, "IMPORT"); }
-int cmd_copy(Context& ctx) { return command_not_available(ctx, "COPY"); }
-int cmd_activate(Context& ctx) { return activate_echo(ctx); }
-int cmd_update(Context& ctx) { return update_echo(ctx); }
-int cmd_fix(Context& ctx) { return command_not_available(ctx, "FIX"); }
+OrEnd<int> cmd_config(Context& ctx, const CommandLine&) { return command_not_available(ctx, unbuilt::kConfigEditor); }
+OrEnd<int> cmd_activate(Context& ctx, const CommandLine& args) { return activate_echo(ctx, args.slot(2)); }
+OrEnd<int> cmd_update(Context& ctx, const CommandLine& args) {
+  return update_echo(ctx, args.slot(2), args.slot(3));
+}
 
-int cmd_history(Context& ctx) {
+OrEnd<int> cmd_history(Context& ctx, const CommandLine& args) {
   ScreenStream out(ctx.screen);
-  return show_history(ctx, out);
+  return show_history(ctx, out, args.slot(2), equal_ignoring_case(args.slot(3), "PACK"));
 }
 
-int cmd_browse(Context& ctx) { return command_not_available(ctx, "BROWSE"); }
-int cmd_submit(Context& ctx) { return command_not_available(ctx, "SUBMIT"); }
-int cmd_warnings(Context& ctx) { return command_not_available(ctx, "WARNINGS"); }
-int cmd_txtfiles(Context& ctx) { return command_not_available(ctx, "TXTFILES"); }
-int cmd_convert(Context& ctx) { return command_not_available(ctx, "CONVERT (the old-list import)"); }
-int cmd_traffic(Context& ctx) { return command_not_available(ctx, "TRAFFIC"); }
-int cmd_post(Context& ctx) {
-  // Until the writer's state joins the context, POST keeps it for its one posting.
-  NetmailState netmail;
-  const std::optional<std::string_view> area =
-      ctx.args.argc < 5 ? std::nullopt : std::optional<std::string_view>(ctx.args.slot(4));
-  return post_command(ctx, netmail, ctx.args.slot(2), ctx.args.slot(3), area);
-}
-int cmd_elist(Context& ctx) { return command_not_available(ctx, "ELIST"); }
-int cmd_auto(Context&) { return 0; }
-int cmd_menu(Context& ctx) { return command_not_available(ctx, "MENU (the pull-down menu)"); }
-int cmd_passwords(Context& ctx) { return command_not_available(ctx, "PASSWORDS (the password import)"); }
-int cmd_os(Context& ctx) { return command_not_available(ctx, "OS (the command shell)"); }
-int cmd_batch(Context& ctx) { return command_not_available(ctx, "BATCH"); }
-int cmd_redate(Context& ctx) { return command_not_available(ctx, "REDATE"); }
+OrEnd<int> cmd_auto(Context&, const CommandLine&) { return 0; }
 
-int cmd_cls(Context& ctx) {
+OrEnd<int> cmd_cls(Context& ctx, const CommandLine&) {
   ctx.screen.clear_screen();
   return 0;
 }
 
-int cmd_database(Context& ctx) { return change_database(ctx); }
+OrEnd<int> cmd_database(Context& ctx, const CommandLine&) { return change_database(ctx); }
 
-int cmd_ask_show_passwords(Context& ctx) {
+OrEnd<int> cmd_ask_show_passwords(Context& ctx, const CommandLine&) {
   ctx.screen.put("\nPress 'Y' to show passwords\n");
   ctx.screen.flush();
   // One key only: in a batch file or the command shell the lines typed ahead are the next
   // commands.
   int scan = 0;
-  const int key = read_dos_key(ctx, scan);
-  if (key == 'Y' || key == 'y') ctx.args.show_passwords = true;
+  const int key = read_dos_key(ctx.terminal, scan);
+  if (key == 'Y' || key == 'y') ctx.switches.show_passwords = true;
   return 0;
 }
 

@@ -5,15 +5,17 @@
 
 namespace vellomar {
 
-void ensure_folder(Context& ctx, std::string& path) {
-  if (path.empty()) return;
+MaybeEnd ensure_folder(Context& ctx, std::string& path) {
+  if (path.empty()) return Done{};
   while (!path.empty() && path.back() == '\\') path.pop_back();
-  if (path.empty()) return;
+  if (path.empty()) return Done{};
   if (!ctx.fs.exists(path)) {
     ctx.screen.move_cursor(23, 1);
     ctx.screen.clear_to_eol();
     ctx.screen.print("Directory %s not found. ", path.c_str());
-    if (prompt_keys(ctx, "Create (Y/n)? ", "YN\r") != 2) {
+    OrEnd<bool> create = asked_yes(*ctx.prompt, "Create (Y/n)? ");
+    if (create.ended()) return std::move(create).end();
+    if (create.value()) {
       if (ctx.fs.make_directory(path).ok()) {
         log_activity(ctx, "Making directory %s", path.c_str());
         ctx.screen.print("Making directory %s", path.c_str());
@@ -21,6 +23,7 @@ void ensure_folder(Context& ctx, std::string& path) {
     }
   }
   path += '\\';
+  return Done{};
 }
 
 }  // namespace vellomar

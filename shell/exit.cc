@@ -1,25 +1,21 @@
 #include "shell/exit.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-
 #include "core/context.h"
+#include "core/logs.h"
+#include "platform/fatal_end.h"
 
 namespace vellomar {
 
-void exit_with_errorlevel(Context& ctx, const char* module, const char* note, int code) {
-  const int saved_errno = errno;
-  ctx.screen.print_error("\r\nSystem %s", std::strerror(saved_errno));
-  ctx.screen.print_error("%s: %s %d", module, note, code);
-  log_error(ctx, "%s: %s %d", module, note, code);
-  ctx.screen.print_error("\r\nExiting with errorlevel %d\r\n", code);
-  end_program(ctx, code);
-}
-
-void end_program(Context& ctx, int code) {
+int finish_fatal_end(Context& ctx, const FatalEnd& end) {
+  for (const FatalEnd::Text& t : end.texts()) {
+    switch (t.sink) {
+      case FatalEnd::Sink::kErrorOutput: ctx.screen.put_error(t.text); break;
+      case FatalEnd::Sink::kActivityLog: log_activity(ctx, "%s", t.text.c_str()); break;
+      case FatalEnd::Sink::kErrorLog: log_error(ctx, "%s", t.text.c_str()); break;
+    }
+  }
   ctx.screen.flush();
-  std::exit(code);
+  return end.code();
 }
 
 }  // namespace vellomar

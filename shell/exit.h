@@ -1,14 +1,15 @@
 #pragma once
-// Ending the program. Only the shell ends the process; the terminal is restored on the way.
+// The end of a run on a fatal path. Lower layers return a FatalEnd instead of ending the
+// process; it travels up to the program's entry, which finishes it here.
 
 namespace vellomar {
 
 struct Context;
+class FatalEnd;
 
-// "\r\nSystem <last error>" and "<module>: <note> <code>" to the error output, the same line
-// to ERROR.LOG, "\r\nExiting with errorlevel <code>\r\n", then the end with that code.
-[[noreturn]] void exit_with_errorlevel(Context& ctx, const char* module, const char* note, int code);
-// Flushes the screen and ends the process with `code`.
-[[noreturn]] void end_program(Context& ctx, int code);
+// Writes the end's texts in their order (error output, activity log, ERROR.LOG), flushes the
+// screen and returns the exit code for main to return; the keyboard is restored when the
+// terminal goes away at the end of main.
+int finish_fatal_end(Context& ctx, const FatalEnd& end);
 
 }  // namespace vellomar

@@ -12,6 +12,7 @@
 #include "publish/list_selection.h"
 #include "shell/commands.h"
 #include "core/context.h"
+#include "shell/command_line.h"
 #include "shell/usage.h"
 
 namespace vellomar {
@@ -27,23 +28,42 @@ int option_kind(char letter) {
   return (at + 1 < kOptionLetters.size() && kOptionLetters[at + 1] == ':') ? 2 : 1;
 }
 
-void run_option(Context& ctx, const ParsedOption& option) {
+// The options whose part of the program is not built yet, by the name the notice gives it.
+struct UnbuiltOption {
+  char letter;
+  const char* name;
+};
+constexpr UnbuiltOption kUnbuiltOptions[] = {
+    {'a', unbuilt::kAddScreen},     {'b', "The burn (-b)"},          {'c', "The configuration editor (-c)"},
+    {'g', "SORT (-g)"},             {'i', "The old-list import (-i)"},
+    {'n', "NOTIFY (-n)"},           {'p', "PUBLISH (-p)"},           {'w', "The weed run (-w)"},
+};
+
+MaybeEnd run_option(Context& ctx, const CommandLine& args, const ParsedOption& option) {
   log_activity(ctx, "Executing command line options %c%s", option.letter, option.argument.c_str());
+  for (const UnbuiltOption& row : kUnbuiltOptions) {
+    if (row.letter != option.letter) continue;
+    command_not_available(ctx, row.name);
+    return Done{};
+  }
   ScreenStream out(ctx.screen);
   switch (option.letter) {
     case '?': show_short_usage(ctx); break;
-    case 'a': command_not_available(ctx, "ADD (the add screen)"); break;
-    case 'b': command_not_available(ctx, "The burn (-b)"); break;
-    case 'c': command_not_available(ctx, "The configuration editor (-c)"); break;
-    case 'd': drop_echo(ctx, option.argument); break;
-    case 'e':
+    case 'd': {
+      OrEnd<int> dropped = drop_echo(ctx, option.argument);
+      if (dropped.ended()) return std::move(dropped).end();
+      break;
+    }
+    case 'e': {
       if (find_echo(ctx, std::nullopt) == 0) {
-        command_not_available(ctx, "EDIT (the edit screen)");
+        command_not_available(ctx, unbuilt::kEditScreen);
       } else {
         ctx.screen.put("Can't find area; get short list and retry\n");
       }
-      any_key_pause(ctx);
+      OrEnd<int> paused = any_key_pause(ctx.screen, ctx.clock, ctx.input);
+      if (paused.ended()) return std::move(paused).end();
       break;
+    }
     case 'f':
       if (find_echo(ctx, option.argument) == 0) {
         short_entry(ctx, out);
@@ -51,31 +71,34 @@ void run_option(Context& ctx, const ParsedOption& option) {
         ctx.screen.print("Can't find area %s\n", option.argument.c_str());
       }
       break;
-    case 'g': command_not_available(ctx, "SORT (-g)"); break;
-    case 'i': command_not_available(ctx, "The old-list import (-i)"); break;
     case 'l':
-      if (long_list(ctx, out) == 0) any_key_pause(ctx);
+      if (long_list(ctx, out) == 0) {
+        OrEnd<int> paused = any_key_pause(ctx.screen, ctx.clock, ctx.input);
+        if (paused.ended()) return std::move(paused).end();
+      }
       break;
-    case 'm': (void)run_msgs(ctx, std::nullopt); break;
-    case 'n': command_not_available(ctx, "NOTIFY (-n)"); break;
-    case 'p': command_not_available(ctx, "PUBLISH (-p)"); break;
+    case 'm': {
+      OrEnd<int> processed = run_msgs(ctx, args, std::nullopt);
+      if (processed.ended()) return std::move(processed).end();
+      break;
+    }
     case 's': short_list(ctx, out); break;
-    case 'w': command_not_available(ctx, "The weed run (-w)"); break;
     case 'z':
       // From the command line no tag is asked for, so nothing is found to announce.
       if (find_echo(ctx, std::nullopt) == 0) command_not_available(ctx, "ANNOUNCE (-z)");
       break;
     default: break;
   }
+  return Done{};
 }
 
 }  // namespace
 
-void scan_short_options(Context& ctx, const std::function<void(const ParsedOption&)>& take) {
-  const std::string program(ctx.args.program());
+void scan_short_options(Context& ctx, const CommandLine& args, const std::function<bool(const ParsedOption&)>& take) {
+  const std::string program(args.program());
   int word = 1;
-  while (word < ctx.args.argc && word < kParmSlots) {
-    const std::string_view text = ctx.args.slot(word);
+  while (word < args.argc && word < kParmSlots) {
+    const std::string_view text = args.slot(word);
     if (text.size() < 2 || text[0] != '-') break;  // not an option, or a lone "-"
     if (text == "--") break;
     ++word;
@@ -85,38 +108,47 @@ void scan_short_options(Context& ctx, const std::function<void(const ParsedOptio
       if (kind == 0) {
         ctx.screen.put_error(program + ": illegal option -- " + std::string(1, text[i]) + "\n");
         if (i + 1 == text.size()) return;  // the last letter of its word ends the scan
-        take(ParsedOption{'?', ""});
+        if (!take(ParsedOption{'?', ""})) return;
         continue;
       }
       if (kind == 1) {
-        take(ParsedOption{letter, ""});
+        if (!take(ParsedOption{letter, ""})) return;
         continue;
       }
+      bool go_on = true;
       if (i + 1 < text.size()) {
-        take(ParsedOption{letter, std::string(text.substr(i + 1))});
-      } else if (word < ctx.args.argc && word < kParmSlots) {
-        take(ParsedOption{letter, std::string(ctx.args.slot(word))});
+        go_on = take(ParsedOption{letter, std::string(text.substr(i + 1))});
+      } else if (word < args.argc && word < kParmSlots) {
+        go_on = take(ParsedOption{letter, std::string(args.slot(word))});
         ++word;
       } else {
         ctx.screen.put_error(program + ": options requires an argument -- " + std::string(1, text[i]) + "\n");
-        take(ParsedOption{'?', ""});
+        go_on = take(ParsedOption{'?', ""});
       }
+      if (!go_on) return;
       break;
     }
   }
 }
 
-std::vector<ParsedOption> scan_short_options(Context& ctx) {
+std::vector<ParsedOption> scan_short_options(Context& ctx, const CommandLine& args) {
   std::vector<ParsedOption> options;
-  scan_short_options(ctx, [&options](const ParsedOption& option) { options.push_back(option); });
+  scan_short_options(ctx, args, [&options](const ParsedOption& option) {
+    options.push_back(option);
+    return true;
+  });
   return options;
 }
 
-void run_short_options(Context& ctx) {
-  // After a fatal end (-m with a database that cannot be written) no further option runs.
-  scan_short_options(ctx, [&ctx](const ParsedOption& option) {
-    if (ctx.args.end_code == 0) run_option(ctx, option);
+MaybeEnd run_short_options(Context& ctx, const CommandLine& args) {
+  std::optional<FatalEnd> ended;
+  scan_short_options(ctx, args, [&ctx, &args, &ended](const ParsedOption& option) {
+    MaybeEnd ran = run_option(ctx, args, option);
+    if (ran.ended()) ended.emplace(std::move(ran).end());
+    return !ended;
   });
+  if (ended) return std::move(*ended);
+  return Done{};
 }
 
 }  // namespace vellomar

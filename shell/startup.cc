@@ -10,6 +10,7 @@
 #include "shell/command_table.h"
 #include "shell/commands.h"
 #include "core/context.h"
+#include "shell/command_line.h"
 #include "shell/exit.h"
 #include "shell/short_options.h"
 #include "shell/usage.h"
@@ -20,20 +21,20 @@ namespace {
 constexpr int kLightGrey = 7, kBrightWhite = 15, kBlack = 0;
 
 // The argument table. Result false after "Argument too long".
-bool copy_arguments(Context& ctx, int argc, const char* const* argv) {
+bool copy_arguments(Context& ctx, CommandLine& args, int argc, const char* const* argv) {
   // Words beyond the table's 30 slots are dropped; no command of ours reads that far.
-  ctx.args.argc = argc < kParmSlots ? argc : kParmSlots;
-  for (int i = 0; i < ctx.args.argc; ++i) {
+  args.argc = argc < kParmSlots ? argc : kParmSlots;
+  for (int i = 0; i < args.argc; ++i) {
     const std::string_view word(argv[i] != nullptr ? argv[i] : "");
     if (i == 0) {
       // The length limit is for the command words: a program installed in a deep folder
       // must still start.
-      ctx.args.program_path.assign(word);
+      args.program_path.assign(word);
     } else if (word.size() >= static_cast<std::size_t>(kParmWidth)) {
       ctx.screen.put("\n\aArgument too long\n");
       return false;
     }
-    ctx.args.parmv[static_cast<std::size_t>(i)].assign(word);
+    args.parmv[static_cast<std::size_t>(i)].assign(word);
   }
   return true;
 }
@@ -54,78 +55,85 @@ void show_banner(Context& ctx) {
   ctx.screen.print("\nCompiled on %s at %.5s\n", __DATE__, __TIME__);
 }
 
-void read_command_line_switches(Context& ctx) {
-  const std::string joined = ctx.args.joined();
-  if (joined.find("/T") != std::string::npos) ctx.args.skip_version_check = true;
-  if (joined.find("/PASS") != std::string::npos) cmd_ask_show_passwords(ctx);
+void read_command_line_switches(Context& ctx, const CommandLine& args) {
+  const std::string joined = args.joined();
+  if (joined.find("/T") != std::string::npos) ctx.switches.skip_version_check = true;
+  if (joined.find("/PASS") != std::string::npos) (void)cmd_ask_show_passwords(ctx, args);
 }
 
-void open_the_database(Context& ctx) {
+// The exit code when the database cannot be opened or its index built.
+constexpr int kDatabaseFailedCode = 1;
+
+OrEnd<int> open_the_database(Context& ctx) {
   std::string path = ctx.cfg.database.str();
   if (path.empty()) {
     ctx.screen.put("\nNo database file specified: running CONFIG");
     log_activity(ctx, "No database file specified: running CONFIG");
-    command_not_available(ctx, "CONFIG (the configuration editor)");
+    command_not_available(ctx, unbuilt::kConfigEditor);
     path = ctx.cfg.database.str();
   }
   if (open_database(ctx, path) != 0) {
     ctx.screen.print("Error encountered while opening %s", path.c_str());
     log_activity(ctx, "Error encountered while opening %s", path.c_str());
-    end_program(ctx, 1);
+    return FatalEnd(kDatabaseFailedCode);
   }
-  check_database_version(ctx);
-  if (build_tag_index(ctx) != 0) end_program(ctx, 1);
+  MaybeEnd checked = check_database_version(ctx);
+  if (checked.ended()) return std::move(checked).end();
+  if (build_tag_index(ctx) != 0) return FatalEnd(kDatabaseFailedCode);
+  return 0;
 }
 
-void dispatch(Context& ctx) {
-  if (ctx.args.argc < 2) {
-    ctx.args.menu_mode = true;
-    command_not_available(ctx, "The main menu");
-  } else if (ctx.args.slot(1).starts_with("-")) {
-    run_short_options(ctx);
+MaybeEnd dispatch(Context& ctx, const CommandLine& args) {
+  if (args.argc < 2) {
+    ctx.switches.menu_mode = true;
+    command_not_available(ctx, unbuilt::kMainMenu);
+  } else if (args.slot(1).starts_with("-")) {
+    return run_short_options(ctx, args);
   } else {
-    verbose_dispatch(ctx);
+    OrEnd<int> ran = verbose_dispatch(ctx, args);
+    if (ran.ended()) return std::move(ran).end();
   }
+  return Done{};
 }
 
-}  // namespace
-
-int run_vellomar(Context& ctx, int argc, const char* const* argv) {
-  if (!copy_arguments(ctx, argc, argv)) return 1;
+// Start-up in order, the front end, the end of the run; a fatal end comes back as the value.
+OrEnd<int> run(Context& ctx, const CommandLine& args) {
   ctx.screen.detect_ansi();
   ctx.screen.set_colours(kLightGrey, kBlack);
   show_banner(ctx);
 
-  if (ctx.args.slot(1).starts_with("?")) {
+  if (args.slot(1).starts_with("?")) {
     show_verbose_usage(ctx);
     ctx.screen.flush();
     return 0;
   }
-  if (ctx.args.slot(2).starts_with("?")) {
-    print_help_lines(ctx, ctx.args.slot(1));
+  if (args.slot(2).starts_with("?")) {
+    print_help_lines(ctx, args.slot(1));
     ctx.screen.flush();
     return 0;
   }
 
-  read_command_line_switches(ctx);
-  load_config(ctx);
-  if (equal_ignoring_case(ctx.args.slot(1), "CONFIG")) {
-    command_not_available(ctx, "CONFIG (the configuration editor)");
+  read_command_line_switches(ctx, args);
+  MaybeEnd loaded = load_config(ctx);
+  if (loaded.ended()) return std::move(loaded).end();
+  if (equal_ignoring_case(args.slot(1), "CONFIG")) {
+    command_not_available(ctx, unbuilt::kConfigEditor);
     ctx.screen.flush();
     return 0;
   }
-  NetmailState netmail;
-  (void)highmail(ctx.fs, ctx.cfg, ctx.screen, netmail);
-  (void)highrcvd(ctx.fs, ctx.cfg, ctx.screen, netmail);
-  ctx.args.netmail = &netmail;
+  if (args.netmail != nullptr) {
+    (void)highmail(ctx.fs, ctx.cfg, ctx.screen, *args.netmail);
+    (void)highrcvd(ctx.fs, ctx.cfg, ctx.screen, *args.netmail);
+  }
   open_activity_log(ctx);
   open_error_log(ctx);
   ctx.current_echo.clear();
   ctx.work_echo.clear();
-  open_the_database(ctx);
+  OrEnd<int> opened = open_the_database(ctx);
+  if (opened.ended()) return opened;
 
-  dispatch(ctx);
-  ctx.args.netmail = nullptr;
+  MaybeEnd dispatched = dispatch(ctx, args);
+  if (dispatched.ended()) return std::move(dispatched).end();
 
   ctx.db.close();
   ctx.logs.activity.close();
@@ -135,7 +143,19 @@ int run_vellomar(Context& ctx, int argc, const char* const* argv) {
   // over the last line shown.
   if (ctx.screen.is_terminal()) ctx.screen.put("\n");
   ctx.screen.flush();
-  return ctx.args.end_code;
+  return 0;
+}
+
+}  // namespace
+
+int run_vellomar(Context& ctx, int argc, const char* const* argv) {
+  CommandLine args;
+  if (!copy_arguments(ctx, args, argc, argv)) return 1;
+  NetmailState netmail;  // the writer's state for the whole run
+  args.netmail = &netmail;
+  OrEnd<int> result = run(ctx, args);
+  if (result.ended()) return finish_fatal_end(ctx, std::move(result).end());
+  return result.value();
 }
 
 }  // namespace vellomar

@@ -71,7 +71,7 @@ void show_verbose_usage(Context& ctx) {
   ctx.screen.put("\n - any key - ");
   ctx.screen.flush();
   int scan = 0;  // one key only; what was typed behind it stays for the next command
-  (void)read_dos_key(ctx, scan);
+  (void)read_dos_key(ctx.terminal, scan);
   for (const char* line : kVerboseUsagePage2) ctx.screen.put(line);
 }
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/context.h"
+#include "platform/scripted_terminal.h"
+#include "shell/exit.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {
@@ -31,24 +33,20 @@ void put_u16(std::string& image, std::size_t offset, std::uint16_t v) {
   image[offset + 1] = static_cast<char>(v >> 8);
 }
 
-// Death tests only see the real error output, so this terminal sends everything there.
-class StderrTerminal final : public Terminal {
- public:
-  bool output_is_terminal() const override { return false; }
-  bool keyboard_is_terminal() const override { return false; }
-  void write(std::string_view bytes) override { write_error(bytes); }
-  void write_error(std::string_view bytes) override {
-    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-    std::fflush(stderr);
-  }
-  void flush() override {}
-  bool key_waiting() override { return false; }
-  int read_key(std::chrono::milliseconds) override { return kEndOfInput; }
-  int read_key() override { return kEndOfInput; }
-  bool input_ended() const override { return true; }
-  void suspend() override {}
-  void resume() override {}
+// What a run that ended wrote, finished in process the way the program's entry does: its exit
+// code and its standard and error output.
+struct EndedRun {
+  int code = 0;
+  std::string output, errors;
 };
+EndedRun finish_run(Context& run, ScriptedTerminal& console, const MaybeEnd& result) {
+  EndedRun ended;
+  EXPECT_TRUE(result.ended()) << "the run went on";
+  if (result.ended()) ended.code = finish_fatal_end(run, result.ending());
+  ended.output = console.output;
+  ended.errors = console.errors;
+  return ended;
+}
 
 class ConfigFile : public ::testing::Test {
  protected:
@@ -99,7 +97,7 @@ TEST(ConfigRecord, RefusesAnImageOfTheWrongSize) {
 }
 
 TEST_F(ConfigFile, FirstRunWritesTheDefaultsAndCreatesTheFolders) {
-  ASSERT_EQ(load_config(ctx), 0);
+  ASSERT_FALSE(load_config(ctx).ended());
   EXPECT_EQ(t.read(kConfigFileName), bytes_of(default_config()));
   EXPECT_EQ(t.terminal.output, kNoConfigEditorText);
   for (const char* folder : {"MAIL", "RULES", "RCVD"}) {
@@ -113,7 +111,7 @@ TEST_F(ConfigFile, FirstRunWritesTheDefaultsAndCreatesTheFolders) {
 TEST_F(ConfigFile, LoadClearsTheCurrentGroup) {
   ctx.group.raw.fill(0x5A);
   write_config(default_config());
-  load_config(ctx);
+  ASSERT_FALSE(load_config(ctx).ended());
   EXPECT_EQ(ctx.group.raw, GROUP{}.raw);
 }
 
@@ -125,7 +123,7 @@ TEST_F(ConfigFile, ConverterFileKeepsTheDefaultsBehindItsEnd) {
   const std::string image = bytes_of(c).substr(0, kConverterConfigSize);
   t.write(kConfigFileName, image);
 
-  ASSERT_EQ(load_config(ctx), 0);
+  ASSERT_FALSE(load_config(ctx).ended());
   EXPECT_EQ(ctx.cfg.cookpath.str(), "COOKBOOK\\");
   EXPECT_EQ(ctx.cfg.MaxWarnings, 0);
   EXPECT_EQ(ctx.cfg.database.str(), "OLD.DAT");
@@ -135,7 +133,7 @@ TEST_F(ConfigFile, ConverterFileKeepsTheDefaultsBehindItsEnd) {
 
 TEST_F(ConfigFile, ShortFilesOverwriteOnlyTheirOwnLength) {
   t.write(kConfigFileName, std::string("\x03" "AB", 3));
-  ASSERT_EQ(load_config(ctx), 0);
+  ASSERT_FALSE(load_config(ctx).ended());
   EXPECT_EQ(ctx.cfg.ListKeeper.name.str(), "AB L. Keeper");
   EXPECT_EQ(ctx.cfg.ListKeeper.net, kDefaultKeeperNet);
   EXPECT_EQ(ctx.cfg.database.str(), "VELLOMAR.DAT");
@@ -143,7 +141,7 @@ TEST_F(ConfigFile, ShortFilesOverwriteOnlyTheirOwnLength) {
 
 TEST_F(ConfigFile, EmptyFileLoadsTheDefaultsWithoutRewritingIt) {
   t.write(kConfigFileName, "");
-  ASSERT_EQ(load_config(ctx), 0);
+  ASSERT_FALSE(load_config(ctx).ended());
   CFG expected = default_config();
   apply_sender_fallbacks(expected);
   EXPECT_EQ(ctx.cfg, expected);
@@ -154,35 +152,40 @@ TEST_F(ConfigFile, LongerFileIsReadOnlyToTheRecordSize) {
   CFG c = default_config();
   c.logfile.assign("KEEPER.LOG");
   t.write(kConfigFileName, bytes_of(c) + std::string(100, '\x07'));
-  ASSERT_EQ(load_config(ctx), 0);
+  ASSERT_FALSE(load_config(ctx).ended());
   EXPECT_EQ(ctx.cfg.logfile.str(), "KEEPER.LOG");
   EXPECT_EQ(ctx.cfg.cookpath.str(), "COOKBOOK\\");
 }
 
 TEST_F(ConfigFile, WrongVersionEndsTheRunBeforeAnyFolderIsMade) {
-  StderrTerminal console;
-  Context run(*t.fs, t.clock, console, t.runner);
   struct Case { std::uint8_t version; const char* expected; };
   const Case cases[] = {
-      {2, "^Need to update files with kestrel\n \\(config = 2; this version = 3\\)$"},
-      {255, "^Need to update files with kestrel\n \\(config = 255; this version = 3\\)$"},
-      {0, "^Need to update files with kestrel\n \\(config = 0; this version = 3\\)$"},
+      {2, "Need to update files with kestrel\n (config = 2; this version = 3)"},
+      {255, "Need to update files with kestrel\n (config = 255; this version = 3)"},
+      {0, "Need to update files with kestrel\n (config = 0; this version = 3)"},
   };
   for (const Case& c : cases) {
+    ScriptedTerminal console;
+    Context run(*t.fs, t.clock, console, t.runner);
     CFG old = default_config();
     old.version = c.version;
     write_config(old);
-    EXPECT_EXIT(load_config(run), ::testing::ExitedWithCode(1), c.expected) << int(c.version);
+    const EndedRun ended = finish_run(run, console, load_config(run));
+    EXPECT_EQ(ended.code, 1) << int(c.version);
+    EXPECT_EQ(ended.output, c.expected) << int(c.version);
+    EXPECT_EQ(ended.errors, "") << int(c.version);
     EXPECT_FALSE(t.exists("MAIL")) << int(c.version);
     EXPECT_FALSE(t.exists("RULES")) << int(c.version);
   }
 }
 
 TEST_F(ConfigFile, GarbageFileIsRefusedByItsVersion) {
-  StderrTerminal console;
+  ScriptedTerminal console;
   Context run(*t.fs, t.clock, console, t.runner);
   t.write(kConfigFileName, "this is no configuration record at all");
-  EXPECT_EXIT(load_config(run), ::testing::ExitedWithCode(1), "config = 116; this version = 3");
+  const EndedRun ended = finish_run(run, console, load_config(run));
+  EXPECT_EQ(ended.code, 1);
+  EXPECT_THAT(ended.output, ::testing::HasSubstr("config = 116; this version = 3"));
 }
 
 TEST_F(ConfigFile, FoldersAreMadeOnlyForPathsEndingInABackslash) {
@@ -193,7 +196,7 @@ TEST_F(ConfigFile, FoldersAreMadeOnlyForPathsEndingInABackslash) {
   write_config(c);
   t.write("SAVED", "a file of that name");
 
-  ASSERT_EQ(load_config(ctx), 0);
+  ASSERT_FALSE(load_config(ctx).ended());
   EXPECT_FALSE(t.exists("INBOX"));
   EXPECT_TRUE(ctx.fs.is_directory("RULEDIR"));
   EXPECT_EQ(t.read("SAVED"), "a file of that name");
@@ -214,7 +217,7 @@ TEST_F(ConfigFile, SubmitFromWithoutANetBecomesAnExactCopyOfTheKeeper) {
   c.SubmitFrom.node = 77;
   write_config(c);
 
-  ASSERT_EQ(load_config(ctx), 0);
+  ASSERT_FALSE(load_config(ctx).ended());
   EXPECT_EQ(write_node(ctx.cfg.SubmitFrom), write_node(c.ListKeeper));
 }
 
@@ -262,9 +265,9 @@ TEST_F(ConfigFile, EveryByteSurvivesLoadAndSave) {
   const std::string original = bytes_of(c);
   t.write(kConfigFileName, original);
 
-  ASSERT_EQ(load_config(ctx), 0);
+  ASSERT_FALSE(load_config(ctx).ended());
   EXPECT_EQ(bytes_of(ctx.cfg), original);
-  ASSERT_EQ(save_config(ctx), 0);
+  ASSERT_FALSE(save_config(ctx).ended());
   EXPECT_EQ(t.read(kConfigFileName), original);
   EXPECT_FALSE(t.exists("VELLOMAR.CFG.new"));
 }
@@ -274,7 +277,7 @@ TEST_F(ConfigFile, SaveLogsAndShowsItself) {
   ctx.cfg.logfile.assign("VELLOMAR.LOG");
   ASSERT_EQ(open_activity_log(ctx), 0);
   ctx.cfg.WarnPeriod = 60;
-  ASSERT_EQ(save_config(ctx), 0);
+  ASSERT_FALSE(save_config(ctx).ended());
   EXPECT_EQ(t.terminal.output, "\nSaving changes to \"VELLOMAR.CFG\"");
   EXPECT_THAT(t.read("VELLOMAR.LOG"), ::testing::EndsWith("  Saving changes to \"VELLOMAR.CFG\"\r\n"));
   EXPECT_EQ(t.read(kConfigFileName), bytes_of(ctx.cfg));
@@ -322,22 +325,24 @@ class RefusingFileSystem final : public ForwardingFileSystem {
 
 TEST_F(ConfigFile, ConfigurationThatCannotBeCreatedEndsTheRun) {
   RefusingFileSystem disk(*t.fs, /*refuse_create=*/true, /*refuse_rename=*/false);
-  StderrTerminal console;
+  ScriptedTerminal console;
   Context run(disk, t.clock, console, t.runner);
-  EXPECT_EXIT(load_config(run), ::testing::ExitedWithCode(1),
-              "^Can't write to VELLOMAR.CFG: Permission denied\n$");
+  const EndedRun ended = finish_run(run, console, load_config(run));
+  EXPECT_EQ(ended.code, 1);
+  EXPECT_EQ(ended.output + ended.errors, "Can't write to VELLOMAR.CFG: Permission denied\n");
 }
 
 TEST_F(ConfigFile, FailedSaveEndsTheRunAndKeepsTheOldFile) {
   const std::string old_bytes = bytes_of(default_config());
   t.write(kConfigFileName, old_bytes);
   RefusingFileSystem disk(*t.fs, /*refuse_create=*/false, /*refuse_rename=*/true);
-  StderrTerminal console;
+  ScriptedTerminal console;
   Context run(disk, t.clock, console, t.runner);
   run.cfg = default_config();
   run.cfg.WarnPeriod = 1;
-  EXPECT_EXIT(save_config(run), ::testing::ExitedWithCode(1),
-              "Can't write to VELLOMAR.CFG: No space left on device\n$");
+  const EndedRun ended = finish_run(run, console, save_config(run));
+  EXPECT_EQ(ended.code, 1);
+  EXPECT_THAT(ended.errors, ::testing::EndsWith("Can't write to VELLOMAR.CFG: No space left on device\n"));
   EXPECT_EQ(t.read(kConfigFileName), old_bytes);
 }
 

@@ -72,7 +72,7 @@ TEST(EditText, EditsAndStoresAsTheKeysSay) {
   for (const TextCase& c : cases) {
     Editor e(c.keys, c.insert);
     std::string text = c.start;
-    edit_text(e.ctx(), 4, 1, "Tag: ", text, c.length);
+    edit_text(e.ctx().screen, e.ctx().input, 4, 1, "Tag: ", text, c.length);
     EXPECT_EQ(text, c.stored) << c.name;
   }
 }
@@ -81,7 +81,7 @@ TEST(EditText, EscAndCtrlCKeepTheValueEvenAfterTyping) {
   for (const std::string& keys : {"XY\x1b"s, "XY\x03"s, "XY"s /* end of input */}) {
     Editor e(keys);
     std::string text = "ABC";
-    const int result = edit_text(e.ctx(), 4, 1, "Tag: ", text, 10);
+    const int result = edit_text(e.ctx().screen, e.ctx().input, 4, 1, "Tag: ", text, 10);
     EXPECT_EQ(text, "ABC") << keys;
     EXPECT_EQ(result, keys.back() == '\x03' ? 0 : 27) << keys;
     EXPECT_EQ(e.field_index(), 5) << keys;
@@ -99,7 +99,7 @@ TEST(EditText, ReturnsTheEndingKeyAndStepsTheFieldIndex) {
   for (const Case& c : cases) {
     Editor e(c.key);
     std::string text = "A";
-    EXPECT_EQ(edit_text(e.ctx(), 1, 1, "", text, 5), c.result) << c.result;
+    EXPECT_EQ(edit_text(e.ctx().screen, e.ctx().input, 1, 1, "", text, 5), c.result) << c.result;
     EXPECT_EQ(e.field_index(), c.field_index) << c.result;
     EXPECT_EQ(e.ctx().input.last_key, c.result == 0 ? 3 : c.result) << c.result;
   }
@@ -109,14 +109,14 @@ TEST(EditText, UpInTheFirstFieldLeavesTheIndexAtZero) {
   Editor e(kUp);
   e.ctx().input.field_index = 0;
   std::string text;
-  EXPECT_EQ(edit_text(e.ctx(), 1, 1, "", text, 5), 72);
+  EXPECT_EQ(edit_text(e.ctx().screen, e.ctx().input, 1, 1, "", text, 5), 72);
   EXPECT_EQ(e.field_index(), 0);
 }
 
 TEST(EditText, ShowsFillWhileEditingAndBlanksAfterwards) {
   Editor e("X\r");
   std::string text = "AB";
-  edit_text(e.ctx(), 7, 3, "Name: ", text, 6);
+  edit_text(e.ctx().screen, e.ctx().input, 7, 3, "Name: ", text, 6);
   const VirtualScreen first = e.snap.screen_at_read(0);
   EXPECT_EQ(first.text(7, 3, 12), "Name: AB" + kFill + kFill + kFill + kFill);
   EXPECT_EQ(first.cursor_row(), 7);
@@ -130,7 +130,7 @@ TEST(EditText, ShowsFillWhileEditingAndBlanksAfterwards) {
 TEST(EditNumber, StartsOnTheFirstPlace) {
   Editor e("\r");
   std::uint16_t n = 42;
-  edit_number(e.ctx(), 2, 1, "Max: ", n, 4);
+  edit_number(e.ctx().screen, e.ctx().input, 2, 1, "Max: ", n, 4);
   const VirtualScreen first = e.snap.screen_at_read(0);
   EXPECT_EQ(first.text(2, 1, 9), "Max: 42" + kFill + kFill);
   EXPECT_EQ(first.cursor_column(), 6);
@@ -139,7 +139,7 @@ TEST(EditNumber, StartsOnTheFirstPlace) {
 TEST(EditText, ALabelWithALineEndPutsTheFieldOnTheNextRowTwoColumnsIn) {
   Editor e("\r");
   std::string text = "Hello";
-  edit_text(e.ctx(), 5, 10, "Long description:\n", text, 8);
+  edit_text(e.ctx().screen, e.ctx().input, 5, 10, "Long description:\n", text, 8);
   VirtualScreen s(e.tc.terminal.output);
   EXPECT_EQ(s.text(5, 10, 17), "Long description:");
   EXPECT_EQ(s.text(6, 12, 8), "Hello   ");
@@ -170,7 +170,7 @@ TEST(EditNumber, TypesFromTheFirstPlaceAndStoresModulo65536) {
   for (const NumberCase& c : cases) {
     Editor e(c.keys, true);  // the number editors switch insert mode off themselves
     std::uint16_t n = c.start;
-    edit_number(e.ctx(), 3, 1, "Purge period (days): ", n, c.length);
+    edit_number(e.ctx().screen, e.ctx().input, 3, 1, "Purge period (days): ", n, c.length);
     EXPECT_EQ(n, c.stored) << c.name;
     EXPECT_FALSE(e.ctx().input.insert_mode) << c.name;
   }
@@ -179,14 +179,14 @@ TEST(EditNumber, TypesFromTheFirstPlaceAndStoresModulo65536) {
 TEST(EditNumber, InsertModeSwitchedOnDuringTheEditPushesDigitsRight) {
   Editor e(kIns + "9\r");
   std::uint16_t n = 12;
-  edit_number(e.ctx(), 3, 1, "", n, 4);
+  edit_number(e.ctx().screen, e.ctx().input, 3, 1, "", n, 4);
   EXPECT_EQ(n, 912);
 }
 
 TEST(EditNumber, ShowsTheNumberBehindTheLabel) {
   Editor e("\r");
   std::uint16_t n = 365;
-  edit_number(e.ctx(), 3, 40, "Warning period (days): ", n, 4);
+  edit_number(e.ctx().screen, e.ctx().input, 3, 40, "Warning period (days): ", n, 4);
   VirtualScreen s(e.tc.terminal.output);
   EXPECT_EQ(s.text(3, 40, 27), "Warning period (days): 365 ");
 }
@@ -206,7 +206,7 @@ TEST(EditLong, StoresThirtyTwoBits) {
   for (const auto& c : cases) {
     Editor e(c.keys);
     std::int32_t n = c.start;
-    edit_long(e.ctx(), 1, 1, "Nodes: ", n, c.length);
+    edit_long(e.ctx().screen, e.ctx().input, 1, 1, "Nodes: ", n, c.length);
     EXPECT_EQ(n, c.stored) << c.keys;
   }
 }
@@ -230,7 +230,7 @@ TEST(EditYesNo, SetsOrMovesAsTheKeySays) {
   for (const FlagCase& c : cases) {
     Editor e(c.keys);
     bool flag = c.start;
-    EXPECT_EQ(edit_yes_no(e.ctx(), 5, 1, "New echoes active:    ", flag), c.result) << c.keys;
+    EXPECT_EQ(edit_yes_no(e.ctx().screen, e.ctx().input, 5, 1, "New echoes active:    ", flag), c.result) << c.keys;
     EXPECT_EQ(flag, c.flag) << c.keys;
     EXPECT_EQ(e.field_index(), c.field_index) << c.keys;
   }
@@ -239,7 +239,7 @@ TEST(EditYesNo, SetsOrMovesAsTheKeySays) {
 TEST(EditYesNo, ShowsTheLetterBehindTheLabelAndDelShowsTheFill) {
   Editor e(kDel + "y");
   bool flag = false;
-  edit_yes_no(e.ctx(), 5, 1, "Crash: ", flag);
+  edit_yes_no(e.ctx().screen, e.ctx().input, 5, 1, "Crash: ", flag);
   EXPECT_EQ(e.snap.screen_at_read(0).text(5, 1, 8), "Crash: N");
   EXPECT_EQ(e.snap.screen_at_read(2).text(5, 1, 8), "Crash: " + kFill) << "Del (two reads) shows the fill, the flag stays";
   VirtualScreen s(e.tc.terminal.output);
@@ -259,7 +259,7 @@ TEST(EditCheck, ChangesTheMarkUntilAMovingKey) {
   for (const FlagCase& c : cases) {
     Editor e(c.keys);
     bool flag = c.start;
-    EXPECT_EQ(edit_check(e.ctx(), 19, 23, "Private", flag), c.result) << c.keys;
+    EXPECT_EQ(edit_check(e.ctx().screen, e.ctx().input, 19, 23, "Private", flag), c.result) << c.keys;
     EXPECT_EQ(flag, c.flag) << c.keys;
     EXPECT_EQ(e.field_index(), c.field_index) << c.keys;
   }
@@ -268,7 +268,7 @@ TEST(EditCheck, ChangesTheMarkUntilAMovingKey) {
 TEST(EditCheck, DrawsTheMarkBeforeTheLabel) {
   Editor e(" \r");
   bool flag = false;
-  edit_check(e.ctx(), 19, 23, "Private", flag);
+  edit_check(e.ctx().screen, e.ctx().input, 19, 23, "Private", flag);
   const VirtualScreen before = e.snap.screen_at_read(0);
   EXPECT_EQ(before.text(19, 23, 8), " Private");
   EXPECT_EQ(before.cursor_column(), 23) << "the cursor waits on the mark";
@@ -280,7 +280,7 @@ TEST(EditText, WorksOnARecordField) {
   Editor e(kEnd + "\bX\r");
   FixedText<14> rule;
   rule.assign("RULES.TXT");
-  edit_text(e.ctx(), 1, 1, "Rule: ", rule, 13);
+  edit_text(e.ctx().screen, e.ctx().input, 1, 1, "Rule: ", rule, 13);
   EXPECT_EQ(rule.view(), "RULES.TXX");
 }
 

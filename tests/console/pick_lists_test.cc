@@ -8,6 +8,7 @@
 
 #include "core/context.h"
 #include "tests/console/virtual_screen.h"
+#include "tests/support/results.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {
@@ -47,11 +48,11 @@ struct Lists {
   }
   Context& ctx() { return *context; }
   int pick(int row, int column, std::string_view title, const std::vector<std::string>& items, int width) {
-    return pick_list(ctx(), row, column, title, items, first_letters(items), width);
+    return testing::answered(pick_list(ctx().screen, row, column, title, items, first_letters(items), width));
   }
   int tag(int row, int column, const std::vector<std::string>& items, std::vector<std::uint8_t>& marks,
           int width) {
-    return tag_list(ctx(), row, column, "Tags", items, first_letters(items), marks, width);
+    return testing::answered(tag_list(ctx().screen, row, column, "Tags", items, first_letters(items), marks, width));
   }
   VirtualScreen screen() const { return snap.screen(); }
   TestContext tc;
@@ -231,7 +232,7 @@ TEST(PickList, TakesRecordTagsAsItems) {
   tags[0].assign("FIDO_SYSOP");
   tags[1].assign("FIDONEWS");
   Lists l(kDown + "\r");
-  EXPECT_EQ(pick_list(l.ctx(), 3, 10, "Tags", std::span<const FixedText<36>>(tags), "FF", 20), 1);
+  EXPECT_EQ(pick_list(l.ctx().screen, 3, 10, "Tags", std::span<const FixedText<36>>(tags), "FF", 20), 1);
   EXPECT_EQ(l.screen().text(5, 11, 8), "FIDONEWS");
 }
 
@@ -324,7 +325,7 @@ TEST(PickFile, OffersTheMatchingFilesSorted) {
   l.tc.write("Archive.DAT", "");
   l.tc.write("notes.txt", "");
   l.tc.write("sub/inner.dat", "");
-  EXPECT_EQ(pick_file(l.ctx(), 2, 25, "*.dat"), "vellomar.dat");
+  EXPECT_EQ(pick_file(l.ctx().screen, l.ctx().fs, 2, 25, "*.dat"), "vellomar.dat");
   const VirtualScreen s = l.screen();
   EXPECT_EQ(s.text(3, 25, 16), kTopLeft + repeat(kTopLine, 4) + "*.dat" + repeat(kTopLine, 5) + kTopRight);
   EXPECT_EQ(s.text(4, 26, 14), "Archive.DAT   ");
@@ -334,17 +335,17 @@ TEST(PickFile, OffersTheMatchingFilesSorted) {
 
 TEST(PickFile, GivesNoNameWithoutMatchesOrOnEsc) {
   Lists none("\r");
-  EXPECT_EQ(pick_file(none.ctx(), 2, 25, "*.dat"), "");
+  EXPECT_EQ(pick_file(none.ctx().screen, none.ctx().fs, 2, 25, "*.dat"), "");
   EXPECT_EQ(none.tc.terminal.output, "");  // nothing drawn
   Lists esc("\x1b");
   esc.tc.write("a.dat", "");
-  EXPECT_EQ(pick_file(esc.ctx(), 2, 25, "*.dat"), "");
+  EXPECT_EQ(pick_file(esc.ctx().screen, esc.ctx().fs, 2, 25, "*.dat"), "");
 }
 
 TEST(PickFile, SearchesTheFolderOfThePattern) {
   Lists l("\r");
   l.tc.write("data/echoes.dat", "");
-  EXPECT_EQ(pick_file(l.ctx(), 2, 25, "DATA\\*.DAT"), "echoes.dat");
+  EXPECT_EQ(pick_file(l.ctx().screen, l.ctx().fs, 2, 25, "DATA\\*.DAT"), "echoes.dat");
 }
 
 TEST(PickFile, OffersAtMost255Files) {
@@ -354,7 +355,7 @@ TEST(PickFile, OffersAtMost255Files) {
     std::snprintf(name, sizeof name, "f%03d.dat", i);
     l.tc.write(name, "");
   }
-  EXPECT_EQ(pick_file(l.ctx(), 2, 25, "*.dat"), "f254.dat");
+  EXPECT_EQ(pick_file(l.ctx().screen, l.ctx().fs, 2, 25, "*.dat"), "f254.dat");
 }
 
 }  // namespace

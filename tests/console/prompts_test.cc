@@ -9,6 +9,7 @@
 #include "platform/scripted_terminal.h"
 #include "core/context.h"
 #include "core/logs.h"
+#include "shell/exit.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {
@@ -19,40 +20,16 @@ using testing::TestContext;
 
 constexpr const char* kTimeoutText = "Timeout... No keyboard activity for interactive option.";
 
-// A scripted keyboard whose error output also reaches the real standard error, so that a
-// death test can see what the program wrote there before it ended.
-class StderrTerminal final : public Terminal {
- public:
-  explicit StderrTerminal(ScriptedTerminal& keys) : keys_(keys) {}
-  bool output_is_terminal() const override { return false; }
-  bool keyboard_is_terminal() const override { return false; }
-  void write(std::string_view bytes) override { keys_.write(bytes); }
-  void write_error(std::string_view bytes) override {
-    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-    std::fflush(stderr);
+// A context whose activity log is open in the test folder, so that the end of a run can be
+// finished the way the program's entry does and its log line read back.
+struct LoggingContext {
+  explicit LoggingContext(std::string_view keys) : tc(keys) {
+    tc.ctx->cfg.logfile.assign("VELLOMAR.LOG");
+    EXPECT_EQ(open_activity_log(*tc.ctx), 0);
   }
-  void flush() override {}
-  bool key_waiting() override { return keys_.key_waiting(); }
-  int read_key(std::chrono::milliseconds timeout) override { return keys_.read_key(timeout); }
-  int read_key() override { return keys_.read_key(); }
-  bool input_ended() const override { return keys_.input_ended(); }
-  void suspend() override {}
-  void resume() override {}
-
- private:
-  ScriptedTerminal& keys_;
-};
-
-// A context whose activity log is open in the test folder and whose errors go to stderr.
-struct DeathContext {
-  explicit DeathContext(std::string_view keys) : tc(keys), terminal(tc.terminal) {
-    ctx = std::make_unique<Context>(*tc.fs, tc.clock, terminal, tc.runner);
-    ctx->cfg.logfile.assign("VELLOMAR.LOG");
-    EXPECT_EQ(open_activity_log(*ctx), 0);
-  }
+  // Finishes the run's end in process: its code, with the texts written.
+  int finish(const FatalEnd& end) { return finish_fatal_end(*tc.ctx, end); }
   TestContext tc;
-  StderrTerminal terminal;
-  std::unique_ptr<Context> ctx;
 };
 
 TEST(KeyIndex, GivesTheFirstPositionOrMinusOneOrTheLength) {
@@ -79,52 +56,54 @@ TEST(PromptKeys, AnswersWithThePositionOfTheKeyAndEchoesIt) {
   };
   for (const Case& k : cases) {
     TestContext tc(k.keys_typed);
-    EXPECT_EQ(prompt_keys(*tc.ctx, "Save (Y/n)?", "YN\r"), k.expected) << k.keys_typed;
+    EXPECT_EQ(prompt_keys(tc.ctx->screen, "Save (Y/n)?", "YN\r"), k.expected) << k.keys_typed;
     EXPECT_EQ(tc.terminal.output, "Save (Y/n)? " + k.echo) << k.keys_typed;
   }
 }
 
 TEST(PromptKeys, TakesTheLaterPositionOfADoubledKeyAndNeverTheBar) {
   TestContext twice("a");
-  EXPECT_EQ(prompt_keys(*twice.ctx, "?", "ABA"), 3);
+  EXPECT_EQ(prompt_keys(twice.ctx->screen, "?", "ABA"), 3);
   TestContext bar("|b");
-  EXPECT_EQ(prompt_keys(*bar.ctx, "?", "A|B"), 3);
+  EXPECT_EQ(prompt_keys(bar.ctx->screen, "?", "A|B"), 3);
   EXPECT_EQ(bar.terminal.output, "? B");
 }
 
 TEST(PromptKeys, TakesEnterAtTheEndOfInputWhenEnterIsAnAnswer) {
   TestContext tc;
-  EXPECT_EQ(prompt_keys(*tc.ctx, "Keep/discard line (K/d)?", "KD\r"), 3);
+  EXPECT_EQ(prompt_keys(tc.ctx->screen, "Keep/discard line (K/d)?", "KD\r"), 3);
   EXPECT_EQ(tc.terminal.output, "Keep/discard line (K/d)?  ");
 }
 
-TEST(PromptKeysDeathTest, EndsTheRunWithCode9AtTheEndOfInputWithoutEnter) {
-  DeathContext dc("x");
-  EXPECT_EXIT(prompt_keys(*dc.ctx, "Update/cancel (U/c)?", "UC\n"), ::testing::ExitedWithCode(9),
-              "Timeout\\.\\.\\. No keyboard activity for interactive option\\.");
-  EXPECT_NE(dc.tc.read("VELLOMAR.LOG").find(kTimeoutText), std::string::npos);
+TEST(PromptKeys, EndsTheRunWithCode9AtTheEndOfInputWithoutEnter) {
+  LoggingContext lc("x");
+  const OrEnd<int> answer = prompt_keys(lc.tc.ctx->screen, "Update/cancel (U/c)?", "UC\n");
+  ASSERT_TRUE(answer.ended());
+  EXPECT_EQ(lc.finish(answer.ending()), 9);
+  EXPECT_EQ(lc.tc.terminal.errors, kTimeoutText);
+  EXPECT_NE(lc.tc.read("VELLOMAR.LOG").find(kTimeoutText), std::string::npos);
 }
 
 TEST(AnyKeyPause, ReturnsAfterAKeyAndSwallowsTheTypedAhead) {
   TestContext tc("ab\0H"s);
-  EXPECT_EQ(any_key_pause(*tc.ctx), 0);
+  EXPECT_EQ(any_key_pause(tc.ctx->screen, tc.clock, tc.ctx->input), 0);
   EXPECT_EQ(tc.terminal.output, "\n - any key - ");
   EXPECT_FALSE(tc.terminal.key_waiting());
 }
 
 TEST(AnyKeyPause, IsSkippedSilentlyOnceAKeyWasPressedAtIt) {
   TestContext tc("a");
-  ASSERT_EQ(any_key_pause(*tc.ctx), 0);
+  ASSERT_EQ(any_key_pause(tc.ctx->screen, tc.clock, tc.ctx->input), 0);
   tc.terminal.output.clear();
   tc.terminal.add_keys("b");
-  EXPECT_EQ(any_key_pause(*tc.ctx), 1);
+  EXPECT_EQ(any_key_pause(tc.ctx->screen, tc.clock, tc.ctx->input), 1);
   EXPECT_EQ(tc.terminal.output, "");
   EXPECT_TRUE(tc.terminal.key_waiting());  // the key is left for whoever asks next
 }
 
 TEST(AnyKeyPause, ReturnsAtOnceAtTheEndOfInputAndIsNotSkippedLater) {
   TestContext tc;
-  EXPECT_EQ(any_key_pause(*tc.ctx), 0);
+  EXPECT_EQ(any_key_pause(tc.ctx->screen, tc.clock, tc.ctx->input), 0);
   EXPECT_FALSE(tc.ctx->input.pause_key_seen);
   EXPECT_EQ(tc.terminal.output, "\n - any key - ");
 }
@@ -133,32 +112,30 @@ TEST(AnyKeyPause, ATypedAheadKeyCountsEvenAfterTheFiveMinutes) {
   TestContext tc("k");
   tc.clock.advance(std::chrono::minutes(6));
   tc.terminal.keep_input_open(&tc.clock);
-  EXPECT_EQ(any_key_pause(*tc.ctx), 0);
+  EXPECT_EQ(any_key_pause(tc.ctx->screen, tc.clock, tc.ctx->input), 0);
   EXPECT_TRUE(tc.ctx->input.pause_key_seen);
 }
 
-TEST(AnyKeyPauseDeathTest, GivesUpFiveMinutesAfterTheStartWithCode9) {
-  DeathContext dc("");
-  dc.tc.clock.advance(std::chrono::minutes(2));  // the minutes count from the program's start
-  dc.tc.terminal.keep_input_open(&dc.tc.clock);
-  EXPECT_EXIT(
-      {
-        any_key_pause(*dc.ctx);
-        // Only reached when the pause returned: say how long it waited.
-        std::fprintf(stderr, "returned after %lld ms", static_cast<long long>(dc.tc.clock.since_start().count()));
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(9), "Timeout\\.\\.\\. No keyboard activity for interactive option\\.");
-  EXPECT_NE(dc.tc.read("VELLOMAR.LOG").find(kTimeoutText), std::string::npos);
+TEST(AnyKeyPause, GivesUpFiveMinutesAfterTheStartWithCode9) {
+  LoggingContext lc("");
+  TestContext& tc = lc.tc;
+  tc.clock.advance(std::chrono::minutes(2));  // the minutes count from the program's start
+  tc.terminal.keep_input_open(&tc.clock);
+  const OrEnd<int> paused = any_key_pause(tc.ctx->screen, tc.clock, tc.ctx->input);
+  ASSERT_TRUE(paused.ended()) << "returned after " << tc.clock.since_start().count() << " ms";
+  EXPECT_EQ(tc.clock.since_start(), std::chrono::minutes(5));
+  EXPECT_EQ(lc.finish(paused.ending()), 9);
+  EXPECT_EQ(tc.terminal.errors, kTimeoutText);
+  EXPECT_NE(tc.read("VELLOMAR.LOG").find(kTimeoutText), std::string::npos);
 }
 
 TEST(WaitForKey, GivesTheScanCodeOfAnExtendedKeyAndEmptiesTheTypedAhead) {
   TestContext tc("\0;xyz"s);
   bool extended = false;
-  EXPECT_EQ(wait_for_key(*tc.ctx, &extended), 59);
+  EXPECT_EQ(wait_for_key(tc.terminal, &extended), 59);
   EXPECT_TRUE(extended);
   EXPECT_FALSE(tc.terminal.key_waiting());
-  EXPECT_EQ(wait_for_key(*tc.ctx, &extended), kEndOfInput);
+  EXPECT_EQ(wait_for_key(tc.terminal, &extended), kEndOfInput);
 }
 
 TEST(ReadLine, EchoesAndEditsUntilEnter) {
@@ -175,16 +152,16 @@ TEST(ReadLine, EchoesAndEditsUntilEnter) {
   };
   for (const Case& k : cases) {
     TestContext tc(k.keys);
-    EXPECT_EQ(read_line(*tc.ctx), k.expected) << k.keys;
+    EXPECT_EQ(read_line(tc.ctx->screen), k.expected) << k.keys;
   }
   TestContext echoed("AB\bC\r");
-  (void)read_line(*echoed.ctx);
+  (void)read_line(echoed.ctx->screen);
   EXPECT_EQ(echoed.terminal.output, "AB\b \bC");
 }
 
 TEST(ReadLine, StopsTakingCharactersAtTheMaximum) {
   TestContext tc("ABCDEF\r");
-  EXPECT_EQ(read_line(*tc.ctx, 4), "ABCD");
+  EXPECT_EQ(read_line(tc.ctx->screen, 4), "ABCD");
   EXPECT_EQ(tc.terminal.output, "ABCD");
 }
 

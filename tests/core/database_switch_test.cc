@@ -76,7 +76,7 @@ TEST_F(ChangeDatabase, SwitchesToTheChosenFileAndItsTags) {
   EXPECT_EQ(find_echo(ctx(), "NEW_THREE"), 0);
   EXPECT_EQ(ctx().current_echo.areatag.view(), "NEW_THREE");
   EXPECT_EQ(find_echo(ctx(), "OLD_ONE"), 1);
-  EXPECT_EQ(ctx().db.path, "OTHER.DAT");
+  EXPECT_EQ(ctx().db.path(), "OTHER.DAT");
   EXPECT_EQ(ctx().cfg.database.view(), "OTHER.DAT");
   EXPECT_NE(output().find("Allocating index space for 3 entries in selected database"), std::string::npos);
   EXPECT_FALSE(tc_.exists("VELLOMAR.CFG"));  // the configuration file is not written
@@ -99,7 +99,7 @@ TEST_F(ChangeDatabase, OffersThePatternFieldInRedTwoLinesAboveTheCursor) {
   EXPECT_EQ(s.text(4, 26, 9), "OTHER.DAT");
   EXPECT_EQ(s.text(5, 26, 12), "VELLOMAR.DAT");
   EXPECT_EQ(find_echo(ctx(), "OLD_TWO"), 0);
-  EXPECT_EQ(ctx().db.path, "VELLOMAR.DAT");
+  EXPECT_EQ(ctx().db.path(), "VELLOMAR.DAT");
 }
 
 TEST_F(ChangeDatabase, AFileThatCannotBeOpenedKeepsThePresentDatabase) {
@@ -108,7 +108,7 @@ TEST_F(ChangeDatabase, AFileThatCannotBeOpenedKeepsThePresentDatabase) {
   EXPECT_NE(output().find("Error encountered while opening OTHER.DAT"), std::string::npos);
   // We chose to keep working on the open database: it is still open, indexed and findable.
   ASSERT_TRUE(ctx().db.is_open());
-  EXPECT_EQ(ctx().db.path, "VELLOMAR.DAT");
+  EXPECT_EQ(ctx().db.path(), "VELLOMAR.DAT");
   EXPECT_EQ(ctx().cfg.database.view(), "VELLOMAR.DAT");
   EXPECT_EQ(find_echo(ctx(), "OLD_TWO"), 0);
   EXPECT_EQ(find_echo(ctx(), "NEW_ONE"), 1);
@@ -120,7 +120,7 @@ TEST_F(ChangeDatabase, NothingChosenChangesNothing) {
     context_.reset();
     start(keys);
     EXPECT_EQ(change_database(ctx()), 0);
-    EXPECT_EQ(ctx().db.path, "VELLOMAR.DAT");
+    EXPECT_EQ(ctx().db.path(), "VELLOMAR.DAT");
     EXPECT_EQ(find_echo(ctx(), "OLD_ONE"), 0);
   }
 }
@@ -130,7 +130,7 @@ TEST_F(ChangeDatabase, EscAtThePatternStillOffersThePickerWithThePreset) {
   start("\x19*.none\x1b\r");
   EXPECT_EQ(change_database(ctx()), 0);
   EXPECT_NE(output().find("\xD5"), std::string::npos) << "the picker was drawn";
-  EXPECT_EQ(ctx().db.path, "OTHER.DAT");
+  EXPECT_EQ(ctx().db.path(), "OTHER.DAT");
   EXPECT_EQ(find_echo(ctx(), "NEW_TWO"), 0);
   EXPECT_EQ(find_echo(ctx(), "OLD_ONE"), 1);
 }
@@ -139,7 +139,7 @@ TEST_F(ChangeDatabase, AFileInAnotherFolderIsOpenedThere) {
   tc_.write("lists/echoes.dat", database_of({"FAR_AWAY"}));
   start("\x19lists\\*.dat\r\r");
   EXPECT_EQ(change_database(ctx()), 0);
-  EXPECT_EQ(ctx().db.path, "lists\\echoes.dat");
+  EXPECT_EQ(ctx().db.path(), "lists\\echoes.dat");
   EXPECT_EQ(find_echo(ctx(), "FAR_AWAY"), 0);
 }
 
@@ -165,10 +165,12 @@ TEST_F(ChangeDatabase, AMissingFileIsNotCreated) {
   EXPECT_FALSE(tc_.exists("OTHER.DAT"));
 }
 
-TEST(ChangeDatabaseDeathTest, AnOlderVersionEndsTheRunWithCode13) {
+TEST(ChangeDatabaseVersion, AnOlderVersionEndsTheRunWithCode13) {
   TestContext tc("\r\r");
   tc.write("OLD.DAT", database_of({"VERSION_TWO"}, 2));
-  EXPECT_EXIT(change_database(*tc.ctx), ::testing::ExitedWithCode(13), "");
+  const OrEnd<int> changed = change_database(*tc.ctx);
+  ASSERT_TRUE(changed.ended());
+  EXPECT_EQ(changed.ending().code(), 13);
 }
 
 }  // namespace

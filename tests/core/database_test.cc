@@ -1,5 +1,6 @@
 #include "core/database.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -52,7 +53,7 @@ class DatabaseTest : public ::testing::Test {
     ASSERT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
     ASSERT_EQ(build_tag_index(ctx()), 0);
   }
-  std::int64_t position() { return ctx().db.file->tell(); }
+  std::int64_t position() { return ctx().db.position(); }
   std::string stored() const { return tc_.read("VELLOMAR.DAT"); }
 
   TestContext tc_;
@@ -62,7 +63,7 @@ TEST_F(DatabaseTest, OpenCreatesAMissingFileEmptyAndRemembersThePath) {
   ASSERT_FALSE(tc_.exists("NEW.DAT"));
   EXPECT_EQ(open_database(ctx(), "NEW.DAT"), 0);
   EXPECT_TRUE(ctx().db.is_open());
-  EXPECT_EQ(ctx().db.path, "NEW.DAT");
+  EXPECT_EQ(ctx().db.path(), "NEW.DAT");
   EXPECT_TRUE(tc_.exists("NEW.DAT"));
   EXPECT_EQ(tc_.read("NEW.DAT"), "");
 }
@@ -87,7 +88,7 @@ TEST(DatabaseEmpty, EmptyFileGivesAnEmptyIndexAfterItsMessage) {
   TestContext tc("x");
   Context& ctx = *tc.ctx;
   ASSERT_EQ(open_database(ctx, "VELLOMAR.DAT"), 0);
-  check_database_version(ctx);  // an empty file passes
+  EXPECT_FALSE(check_database_version(ctx).ended());  // an empty file passes
   EXPECT_EQ(build_tag_index(ctx), 0);
   EXPECT_EQ(tc.terminal.output, "\nNo entries in selected database");
   EXPECT_FALSE(tc.terminal.key_waiting()) << "the message waits for a key";
@@ -181,7 +182,7 @@ TEST_F(DatabaseTest, WithoutATagFindAsksOnlyInMenuMode) {
   EXPECT_EQ(tc_.terminal.output, "") << "no prompt outside menu mode";
   EXPECT_TRUE(tc_.terminal.key_waiting()) << "no key read outside menu mode";
 
-  ctx().args.menu_mode = true;
+  ctx().switches.menu_mode = true;
   EXPECT_EQ(find_echo(ctx(), std::nullopt), 0);
   EXPECT_EQ(tc_.terminal.output, "\nEnter areatag to find : echo_tag");
   EXPECT_EQ(ctx().current_echo.areatag.str(), "ECHO_TAG");
@@ -240,44 +241,34 @@ TEST_F(DatabaseTest, AppendWritesBehindTheLastWholeRecord) {
   EXPECT_EQ(record_count(ctx()), 3u);
 }
 
-// The check's exit happens inside the program's own exit path; the console text is handed
-// to the death test's error output on the way out so the expectation can read it.
-const std::string* g_console = nullptr;
-void dump_console() {
-  if (g_console != nullptr) std::fputs(g_console->c_str(), stderr);
-}
-
-TEST(DatabaseVersionDeathTest, WrongVersionEndsTheRunWithCode13) {
+TEST(DatabaseVersion, WrongVersionEndsTheRunWithCode13) {
   TestContext tc;
   ECHO old = make_echo("OLD");
   old.version = 2;
   const std::string bytes = file_of({old, make_echo("NEW")});
   tc.write("VELLOMAR.DAT", bytes);
-  EXPECT_EXIT(
-      {
-        g_console = &tc.terminal.output;
-        std::atexit(dump_console);
-        if (open_database(*tc.ctx, "VELLOMAR.DAT") == 0) check_database_version(*tc.ctx);
-      },
-      ::testing::ExitedWithCode(13),
-      "^This is not a version 3 databaseYou need to update files with kestrel\n$");
+  ASSERT_EQ(open_database(*tc.ctx, "VELLOMAR.DAT"), 0);
+  const MaybeEnd checked = check_database_version(*tc.ctx);
+  ASSERT_TRUE(checked.ended());
+  EXPECT_EQ(checked.ending().code(), 13);
+  EXPECT_EQ(tc.terminal.output, "This is not a version 3 databaseYou need to update files with kestrel\n");
+  EXPECT_FALSE(tc.ctx->db.is_open());
   EXPECT_EQ(tc.read("VELLOMAR.DAT"), bytes) << "nothing is written";
 }
 
-TEST(DatabaseVersionDeathTest, ShortFileIsJudgedByItsFirstByte) {
+TEST(DatabaseVersion, ShortFileIsJudgedByItsFirstByte) {
   TestContext tc;
   tc.write("BAD.DAT", std::string("\x07short", 6));
-  EXPECT_EXIT(
-      {
-        g_console = &tc.terminal.output;
-        std::atexit(dump_console);
-        if (open_database(*tc.ctx, "BAD.DAT") == 0) check_database_version(*tc.ctx);
-      },
-      ::testing::ExitedWithCode(13), "This is not a version 3 database");
+  ASSERT_EQ(open_database(*tc.ctx, "BAD.DAT"), 0);
+  const MaybeEnd bad = check_database_version(*tc.ctx);
+  ASSERT_TRUE(bad.ended());
+  EXPECT_EQ(bad.ending().code(), 13);
+  EXPECT_THAT(tc.terminal.output, ::testing::HasSubstr("This is not a version 3 database"));
 
+  tc.terminal.output.clear();
   tc.write("GOOD.DAT", std::string("\x03short", 6));
   ASSERT_EQ(open_database(*tc.ctx, "GOOD.DAT"), 0);
-  check_database_version(*tc.ctx);
+  EXPECT_FALSE(check_database_version(*tc.ctx).ended());
   EXPECT_EQ(tc.terminal.output, "");
 }
 
@@ -285,7 +276,7 @@ TEST_F(DatabaseTest, VersionCheckPassesVersion3AndRewinds) {
   const std::vector<ECHO> echoes = {make_echo("FIRST"), make_echo("SECOND")};
   tc_.write("VELLOMAR.DAT", file_of(echoes));
   ASSERT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
-  check_database_version(ctx());
+  EXPECT_FALSE(check_database_version(ctx()).ended());
   EXPECT_EQ(tc_.terminal.output, "");
   EXPECT_EQ(ctx().current_echo, echoes[0]) << "record 0 is read into the current echo";
   EXPECT_EQ(position(), 0);
@@ -296,8 +287,8 @@ TEST_F(DatabaseTest, SkipSwitchLeavesAnyVersionAlone) {
   old.version = 2;
   tc_.write("VELLOMAR.DAT", file_of({old}));
   ASSERT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
-  ctx().args.skip_version_check = true;
-  check_database_version(ctx());  // returns: no exit
+  ctx().switches.skip_version_check = true;
+  EXPECT_FALSE(check_database_version(ctx()).ended());  // returns: no exit
   EXPECT_EQ(tc_.terminal.output, "");
   EXPECT_EQ(ctx().current_echo, ECHO{}) << "the skipped check reads nothing";
 }
@@ -335,7 +326,7 @@ TEST(DatabaseClosed, OperationsFailWithoutAFile) {
   EXPECT_EQ(save_work_echo(ctx), 1);
   EXPECT_EQ(append_echo(ctx), 1);
   EXPECT_EQ(find_echo(ctx, "X"), 1);
-  check_database_version(ctx);  // nothing to check, no exit
+  EXPECT_FALSE(check_database_version(ctx).ended());  // nothing to check, no exit
 }
 
 // A file whose reads or writes start failing on request, for the failure paths.
@@ -359,11 +350,26 @@ class FaultyFile final : public File {
   const bool& fail_;
 };
 
+// Hands out the database file wrapped in a FaultyFile that fails while `fail` is set.
+class FaultyFileSystem final : public ForwardingFileSystem {
+ public:
+  FaultyFileSystem(FileSystem& target, const bool& fail) : ForwardingFileSystem(target), fail_(fail) {}
+  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
+    Status s = ForwardingFileSystem::open(path, mode, file);
+    if (s.ok()) file = std::make_unique<FaultyFile>(std::move(file), fail_);
+    return s;
+  }
+
+ private:
+  const bool& fail_;
+};
+
 TEST_F(DatabaseTest, FailedReadsAndWritesReportOne) {
   const std::string bytes = file_of({make_echo("A"), make_echo("B")});
   open_with(bytes);
   bool fail = true;
-  ctx().db.file = std::make_unique<FaultyFile>(std::move(ctx().db.file), fail);
+  FaultyFileSystem faulty(*tc_.fs, fail);
+  ASSERT_TRUE(ctx().db.switch_to(faulty, "VELLOMAR.DAT").ok());
 
   EXPECT_EQ(build_tag_index(ctx()), 1);
   EXPECT_EQ(ctx().db.tags.count(), 0u) << "no half-built index is left";

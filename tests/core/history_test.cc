@@ -45,7 +45,9 @@ std::string listed(const HISTENTRY& e) {
 
 class HistoryTest : public ::testing::Test {
  protected:
-  void args(std::initializer_list<const char*> words) { testing::set_args(ctx(), words); }
+  void args(std::initializer_list<const char*> words) { testing::set_args(words_, words); }
+  int history(TextStream& out) { return testing::history_from(ctx(), out, words_); }
+  CommandLine words_;
   Context& ctx() { return *t.ctx; }
   std::vector<HISTENTRY> on_disk() { return testing::history_entries(t.read(kHistoryFile)); }
 
@@ -96,19 +98,19 @@ TEST_F(HistoryTest, LongActionWordIsStoredAndListedCutToNineCharacters) {
 
   args({"VELLOMAR", "HISTORY"});
   StringStream out;
-  ASSERT_EQ(show_history(ctx(), out), 0);
+  ASSERT_EQ(history(out), 0);
   EXPECT_NE(out.str().find(" was submit-fo by "), std::string::npos) << out.str();
 }
 
 TEST_F(HistoryTest, HistoryFileThatCannotBeOpenedGivesTwo) {
   args({"VELLOMAR", "HISTORY"});
   StringStream out;
-  EXPECT_EQ(show_history(ctx(), out), 2);  // no history file yet
+  EXPECT_EQ(history(out), 2);  // no history file yet
 
   ctx().current_echo.areatag.assign("COOKING");
   t.write("VELLOMAR.HIS/keep", "");  // a folder in the file's place
   EXPECT_EQ(write_history(ctx(), "added", "Ann"), 2);
-  EXPECT_EQ(show_history(ctx(), out), 2);
+  EXPECT_EQ(history(out), 2);
   EXPECT_EQ(out.str(), "");
 }
 
@@ -129,7 +131,7 @@ class HistoryListing : public HistoryTest {
 TEST_F(HistoryListing, WithoutArgumentsListsEverythingWithNormalizedYears) {
   args({"VELLOMAR", "HISTORY"});
   StringStream out;
-  ASSERT_EQ(show_history(ctx(), out), 0);
+  ASSERT_EQ(history(out), 0);
   HISTENTRY shown = two_digit;
   shown.when.da_year = 1999;
   EXPECT_EQ(out.str(), listed(old99) + listed(edge99) + listed(shown) + listed(before) + listed(from) +
@@ -154,7 +156,7 @@ TEST_F(HistoryListing, DateOrTagInSlotTwo) {
   for (const auto& c : cases) {
     args({"VELLOMAR", "HISTORY", c.word});
     StringStream out;
-    EXPECT_EQ(show_history(ctx(), out), 0) << c.word;
+    EXPECT_EQ(history(out), 0) << c.word;
     EXPECT_EQ(out.str(), c.expected) << c.word;
   }
 }
@@ -162,7 +164,7 @@ TEST_F(HistoryListing, DateOrTagInSlotTwo) {
 TEST_F(HistoryListing, PackDropsEntriesOlderThanTheDate) {
   args({"VELLOMAR", "HISTORY", "3/15/99", "pack"});
   StringStream out;
-  ASSERT_EQ(show_history(ctx(), out), 0);
+  ASSERT_EQ(history(out), 0);
   EXPECT_EQ(out.str(), "\nReading history from 3/15/99");  // packing lists nothing
   HISTENTRY normalized = two_digit;
   normalized.when.da_year = 1999;
@@ -173,7 +175,7 @@ TEST_F(HistoryListing, PackDropsEntriesOlderThanTheDate) {
 TEST_F(HistoryListing, PackIgnoresTheTag) {
   args({"VELLOMAR", "HISTORY", "COOKING", "PACK"});
   StringStream out;
-  ASSERT_EQ(show_history(ctx(), out), 0);
+  ASSERT_EQ(history(out), 0);
   EXPECT_EQ(on_disk().size(), 7u);  // start date 1/1/1980 and no tag filter
 }
 
@@ -188,11 +190,9 @@ TEST_F(HistoryListing, FailedPackKeepsTheOldFile) {
   const std::string before_pack = t.read(kHistoryFile);
   FailingRename fs(*t.fs);
   Context failing(fs, t.clock, t.terminal, t.runner);
-  failing.args.parmv[1].assign("HISTORY");
-  failing.args.parmv[2].assign("1/1/2026");
-  failing.args.parmv[3].assign("PACK");
+  args({"VELLOMAR", "HISTORY", "1/1/2026", "PACK"});
   StringStream out;
-  EXPECT_EQ(show_history(failing, out), 3);
+  EXPECT_EQ(testing::history_from(failing, out, words_), 3);
   EXPECT_EQ(t.read(kHistoryFile), before_pack);
   EXPECT_FALSE(t.exists(kPackedHistoryFile));
 }
@@ -202,7 +202,7 @@ TEST_F(HistoryTest, PartialEntryAtTheEndIsSkippedAndOverwrittenByTheNextEntry) {
   t.write(kHistoryFile, file_bytes({first}) + std::string(40, 'x'));
   args({"VELLOMAR", "HISTORY"});
   StringStream out;
-  ASSERT_EQ(show_history(ctx(), out), 0);
+  ASSERT_EQ(history(out), 0);
   EXPECT_EQ(out.str(), listed(first));
 
   ctx().current_echo.areatag.assign("PETS");

@@ -89,7 +89,11 @@ class UpdatesTest : public ::testing::Test {
     EXPECT_TRUE(read_echo_record(std::span<const std::uint8_t>(p, kEchoSize), e));
     return e;
   }
-  void args(std::initializer_list<const char*> words) { testing::set_args(ctx(), words); }
+  void args(std::initializer_list<const char*> words) { testing::set_args(words_, words); }
+  // UPDATE and ACTIVATE with their words from the command line, as the shell passes them.
+  OrEnd<int> update() { return update_echo(ctx(), words_.slot(2), words_.slot(3)); }
+  OrEnd<int> activate() { return activate_echo(ctx(), words_.slot(2)); }
+  CommandLine words_;
   std::vector<HISTENTRY> history() { return testing::history_entries(t.read(kHistoryFile)); }
   bool printed(std::string_view text) const { return t.terminal.output.find(text) != std::string::npos; }
   bool logged(std::string_view text) const { return t.read(kLog).find(text) != std::string::npos; }
@@ -305,6 +309,65 @@ TEST_F(MergeUpdateTest, MergesGivenFieldsAndKeepsTheRest) {
   EXPECT_TRUE(actions.calls.empty());
 }
 
+// Each field the merge takes from a submission is one row: given in the work echo it
+// replaces the stored value, left empty (or 0) it keeps the stored one. Dropping any field
+// from the merge fails its row.
+TEST(MergeUpdateFields, EachGivenFieldReplacesAndEachEmptyOneKeeps) {
+  struct Field {
+    const char* name;
+    void (*set)(ECHO&, int which);      // which 1: the stored value, 2: the submitted one
+    bool (*holds)(const ECHO&, int which);
+  };
+#define TEXT_FIELD(f)                                                                            \
+  Field{#f, [](ECHO& e, int w) { e.f.assign(w == 1 ? "stored " #f : "given " #f); },            \
+        [](const ECHO& e, int w) { return e.f.view() == (w == 1 ? "stored " #f : "given " #f); }}
+#define NUMBER_FIELD(f, a, b)                                                                    \
+  Field{#f, [](ECHO& e, int w) { e.f = w == 1 ? (a) : (b); },                                  \
+        [](const ECHO& e, int w) { return e.f == (w == 1 ? (a) : (b)); }}
+  const Field fields[] = {
+      Field{"ShortDesc", [](ECHO& e, int w) { e.ShortDesc.assign(w == 1 ? "stored" : "given"); },
+            [](const ECHO& e, int w) { return e.ShortDesc.view() == (w == 1 ? "stored" : "given"); }},
+      TEXT_FIELD(LongDesc),
+      Field{"group", [](ECHO& e, int w) { e.group.assign(w == 1 ? "OLD" : "NEW"); },
+            [](const ECHO& e, int w) { return e.group.view() == (w == 1 ? "OLD" : "NEW"); }},
+      TEXT_FIELD(Restr),
+      TEXT_FIELD(space.Language),
+      NUMBER_FIELD(traffic, 11, 22),
+      NUMBER_FIELD(TrafficPeriod, 1, 2),
+      TEXT_FIELD(OrigNetw),
+      TEXT_FIELD(distribution),
+      TEXT_FIELD(gates),
+      NUMBER_FIELD(nodes, 33, 44),
+      NUMBER_FIELD(RestFlag, kRestSysops, kRestSysops | 0x02),
+  };
+#undef TEXT_FIELD
+#undef NUMBER_FIELD
+  for (const Field& f : fields) {
+    for (const bool given : {true, false}) {
+      TestContext t;
+      Context& ctx = *t.ctx;
+      ECHO stored_echo;
+      stored_echo.version = kRecordVersion;
+      stored_echo.areatag.assign("COOKING");
+      f.set(stored_echo, 1);
+      const std::vector<std::uint8_t> image = write_echo_record(stored_echo);
+      t.write(kDatabase, std::string(image.begin(), image.end()));
+      ASSERT_EQ(open_database(ctx, kDatabase), 0);
+      ASSERT_EQ(build_tag_index(ctx), 0);
+      ASSERT_EQ(find_echo(ctx, "COOKING"), 0);
+      ctx.work_echo.clear();
+      ctx.work_echo.areatag.assign("COOKING");
+      if (given) f.set(ctx.work_echo, 2);
+      ASSERT_EQ(merge_update(ctx, 0), 0) << f.name;
+      ECHO back;
+      const std::string bytes = t.read(kDatabase);
+      ASSERT_TRUE(read_echo_record(
+          std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), kEchoSize), back));
+      EXPECT_TRUE(f.holds(back, given ? 2 : 1)) << f.name << (given ? " given: not replaced" : " empty: not kept");
+    }
+  }
+}
+
 TEST_F(MergeUpdateTest, NoneSwitchClearsTheRestrictionFlags) {
   ctx().work_echo.RestFlag = kRestClearAll;
   ctx().cfg.defbit = kDefAnnounceUpdates;
@@ -342,7 +405,7 @@ TEST_F(MergeUpdateTest, MarkDeletedTakesTheSubmittersWholeMessengerEmailIncluded
 TEST_F(UpdatesTest, UpdateOfAGroupRefreshesExactlyItsEchoesWhereverTheyStand) {
   database({echo("ALPHA", "COOK"), echo("BETA", "PETS"), echo("GAMMA", "cook"), echo("DELTA", "COOKS")});
   args({"VELLOMAR", "UPDATE", "@Cook", "/a"});
-  ASSERT_EQ(update_echo(ctx()), 0);
+  ASSERT_EQ(update(), 0);
   for (std::uint32_t i : {0u, 2u}) {
     const ECHO e = stored(i);
     EXPECT_EQ(e.update, kToday) << i;
@@ -367,20 +430,20 @@ TEST_F(UpdatesTest, UpdateWithoutASwitchWordAsksOncePerEcho) {
   database({echo("ALPHA", "COOK"), echo("BETA", "PETS"), echo("GAMMA", "COOK")});
   t.terminal.add_keys("nnnYNN");
   args({"VELLOMAR", "UPDATE", "@COOK"});
-  ASSERT_EQ(update_echo(ctx()), 0);
+  ASSERT_EQ(update(), 0);
   EXPECT_EQ(actions.calls, (Calls{"announce:GAMMA"}));
 }
 
 TEST_F(UpdatesTest, UpdateOfOneTag) {
   database({echo("ALPHA"), echo("BETA")});
   args({"VELLOMAR", "UPDATE", "beta", "/NNY"});
-  ASSERT_EQ(update_echo(ctx()), 0);
+  ASSERT_EQ(update(), 0);
   EXPECT_EQ(stored(1).update, kToday);
   EXPECT_EQ(stored(0), echo("ALPHA"));
   EXPECT_EQ(actions.calls, (Calls{"forward:BETA", "notify:BETA"}));
 
   args({"VELLOMAR", "UPDATE", "NOSUCH"});
-  EXPECT_EQ(update_echo(ctx()), 1);
+  EXPECT_EQ(update(), 1);
 }
 
 TEST_F(UpdatesTest, SwitchWordPositionsAndLettersBothApply) {
@@ -411,7 +474,7 @@ TEST_F(UpdatesTest, SwitchWordPositionsAndLettersBothApply) {
 TEST_F(UpdatesTest, FollowUpQuestionsTakePipedKeys) {
   ctx().current_echo = echo("E");
   t.terminal.add_keys("yN\r");
-  ask_update_actions(ctx());
+  ASSERT_FALSE(ask_update_actions(ctx()).ended());
   EXPECT_EQ(actions.calls, (Calls{"announce:E", "forward:E"}));
   EXPECT_EQ(t.terminal.output,
             "\nAnnounce the update (Y/n)? Y\nNotify the moderator (Y/n)? N\nForward this submission (Y/n)?  ");
@@ -421,7 +484,7 @@ TEST_F(UpdatesTest, FollowUpQuestionsTakePipedKeys) {
   t.terminal.output.clear();
   ctx().current_echo.RuleFile.assign("E.RUL");
   t.terminal.add_keys("nnn");  // the last question meets the end of input: Enter, yes
-  ask_update_actions(ctx());
+  ASSERT_FALSE(ask_update_actions(ctx()).ended());
   EXPECT_TRUE(printed("\nSend rule update (Y/n)? "));
   EXPECT_EQ(actions.calls, (Calls{"rules:E"}));
 }
@@ -433,7 +496,7 @@ TEST_F(UpdatesTest, ActivatingADeletedEchoKeepsItsDates) {
   database({echo("ALPHA"), gone});
   t.terminal.add_keys("nnn");
   args({"VELLOMAR", "ACTIVATE", "Beta"});
-  ASSERT_EQ(activate_echo(ctx()), 0);
+  ASSERT_EQ(activate(), 0);
   const ECHO e = stored(1);
   EXPECT_EQ(e.ActiveStatus, kStatusActive);
   EXPECT_EQ(e.space.WarnCount, 0);
@@ -449,7 +512,7 @@ TEST_F(UpdatesTest, ActivatingADeletedEchoKeepsItsDates) {
   EXPECT_EQ(h[1].by.str(), "Echo Keeper");
 
   args({"VELLOMAR", "ACTIVATE", "NOSUCH"});
-  EXPECT_EQ(activate_echo(ctx()), 1);
+  EXPECT_EQ(activate(), 1);
 }
 
 }  // namespace

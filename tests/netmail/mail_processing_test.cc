@@ -30,9 +30,7 @@ TEST_F(MailTest, MessagesAreTakenInTheOrderOfTheirNumbersAndNamesWithoutANumberA
   for (const char* name : {"MAIL/2.MSG", "MAIL/10.MSG", "MAIL/1.MSG", "MAIL/0.MSG", "MAIL/ABC.MSG"}) {
     t.write(name, hello().bytes());
   }
-  const MailResult r = run_msgs();
-  EXPECT_EQ(r.result, 0);
-  EXPECT_FALSE(r.database_failed);
+  EXPECT_TRUE(run_msgs() == 0);
   const std::string& out = t.terminal.output;
   const std::size_t one = out.find("\n1.MSG"), two = out.find("\n2.MSG"), ten = out.find("\n10.MSG");
   ASSERT_NE(one, std::string::npos) << out;
@@ -52,8 +50,7 @@ TEST_F(MailTest, MessagesAreTakenInTheOrderOfTheirNumbersAndNamesWithoutANumberA
 TEST_F(MailTest, TheKeepersPointAndDomainAreShownAndAnEmptyFolderEndsQuietly) {
   ctx().cfg.ListKeeper.point = 3;
   ctx().cfg.ListKeeper.domain.assign("fidonet");
-  const MailResult r = run_msgs();
-  EXPECT_EQ(r.result, 0);
+  EXPECT_TRUE(run_msgs() == 0);
   EXPECT_TRUE(printed("... 8:8101/999.3@fidonet"));
   EXPECT_FALSE(printed("found in processing area"));
 }
@@ -62,7 +59,7 @@ TEST_F(MailTest, ANamedFolderIsProcessedInsteadOfMailpath) {
   ASSERT_TRUE(ctx().fs.make_directory("OTHER").ok());
   t.write("OTHER/4.MSG", hello().bytes());
   t.write("MAIL/1.MSG", hello().bytes());
-  (void)process_mail(ctx(), netmail, std::string_view("OTHER"));
+  EXPECT_TRUE(process_mail(ctx(), netmail, std::string_view("OTHER")) == 0);
   EXPECT_TRUE(printed("\xE5 1 message found in processing area OTHER\\"));
   EXPECT_TRUE(names("OTHER").empty());
   EXPECT_EQ(names("MAIL"), std::vector<std::string>{"1.MSG"});
@@ -216,22 +213,9 @@ TEST_F(MailTest, SavingAfterAnErrorReplyIsNotedInTheErrorLogToo) {
 }
 
 TEST_F(MailTest, ADatabaseThatCannotBeWrittenStopsTheRunAndLeavesTheMessage) {
-  // The database opened, then its file swapped for one that refuses writes.
-  class NoWrites final : public File {
-   public:
-    explicit NoWrites(std::unique_ptr<File> inner) : inner_(std::move(inner)) {}
-    Status read(std::span<std::uint8_t> b, std::size_t& got) override { return inner_->read(b, got); }
-    Status write(std::span<const std::uint8_t>) override { return Status::io_error("VELLOMAR.DAT: read-only"); }
-    Status seek(std::int64_t o) override { return inner_->seek(o); }
-    std::int64_t tell() const override { return inner_->tell(); }
-    Status size(std::int64_t& b) const override { return inner_->size(b); }
-    Status flush(bool sync) override { return inner_->flush(sync); }
-
-   private:
-    std::unique_ptr<File> inner_;
-  };
   database({stored_echo("BAR", "", kAnn)});
-  ctx().db.file = std::make_unique<NoWrites>(std::move(ctx().db.file));
+  testing::NoWritesFileSystem no_writes(*t.fs);
+  ASSERT_TRUE(ctx().db.switch_to(no_writes, kDatabase).ok());
   Incoming add;
   add.text = "TAG NEWECHO\rTITLE New\rMOD Ann Moderator, 2:250/100\r";
   Incoming deletion;
@@ -244,8 +228,11 @@ TEST_F(MailTest, ADatabaseThatCannotBeWrittenStopsTheRunAndLeavesTheMessage) {
     const std::string bytes = m->bytes();
     t.write("MAIL/1.MSG", bytes);
     t.write("MAIL/2.MSG", hello().bytes());
-    const MailResult r = run_msgs();
-    EXPECT_TRUE(r.database_failed);
+    OrEnd<int> r = run_msgs();
+    ASSERT_TRUE(r.ended());
+    EXPECT_EQ(r.ending().code(), kDatabaseWriteExitCode);
+    ASSERT_EQ(r.ending().texts().size(), 2u);
+    EXPECT_EQ(r.ending().texts()[1].text, "The database could not be written: MAIL\\1.MSG stays in the folder");
     EXPECT_EQ(t.read("MAIL/1.MSG"), bytes);
     EXPECT_TRUE(ctx().fs.exists("MAIL/2.MSG")) << "the run ends at once";
     EXPECT_EQ(records()[0], stored_echo("BAR", "", kAnn));

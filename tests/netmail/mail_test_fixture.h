@@ -30,6 +30,32 @@ class RecordingFollowUps final : public FollowUpActions {
   void note(const char* what, Context& ctx) { calls.push_back(std::string(what) + ":" + ctx.current_echo.areatag.str()); }
 };
 
+// Hands out files whose writes fail: the database switched onto it can be read, not written.
+class NoWritesFileSystem final : public ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
+    Status s = ForwardingFileSystem::open(path, mode, file);
+    if (s.ok()) file = std::make_unique<NoWrites>(std::move(file));
+    return s;
+  }
+
+ private:
+  class NoWrites final : public File {
+   public:
+    explicit NoWrites(std::unique_ptr<File> inner) : inner_(std::move(inner)) {}
+    Status read(std::span<std::uint8_t> b, std::size_t& got) override { return inner_->read(b, got); }
+    Status write(std::span<const std::uint8_t>) override { return Status::io_error("no space left on device"); }
+    Status seek(std::int64_t o) override { return inner_->seek(o); }
+    std::int64_t tell() const override { return inner_->tell(); }
+    Status size(std::int64_t& b) const override { return inner_->size(b); }
+    Status flush(bool sync) override { return inner_->flush(sync); }
+
+   private:
+    std::unique_ptr<File> inner_;
+  };
+};
+
 inline NODE node_of(std::string_view name, int zone, int net, int node, int point = 0, std::string_view email = "") {
   NODE n{};
   n.name.assign(name);
@@ -137,7 +163,7 @@ class MailTest : public ::testing::Test {
     return out;
   }
   // Counters as start-up sets them, then the run over mailpath.
-  MailResult run_msgs() {
+  OrEnd<int> run_msgs() {
     (void)highmail(ctx().fs, ctx().cfg, ctx().screen, netmail);
     (void)highrcvd(ctx().fs, ctx().cfg, ctx().screen, netmail);
     t.terminal.output.clear();

@@ -99,9 +99,9 @@ TEST_F(FormatFile, FieldCodes) {
 }
 
 TEST_F(FormatFile, PasswordsOnlyWhenShown) {
-  t.ctx->args.show_passwords = true;
+  t.ctx->switches.show_passwords = true;
   EXPECT_EQ(like("%PASS|%Password.8|%PASS.3"), "SECRET|SECRET  |SEC");
-  t.ctx->args.show_passwords = false;
+  t.ctx->switches.show_passwords = false;
   EXPECT_EQ(like("%PASS|%Password.8|%PASS.3"), "||");
 }
 

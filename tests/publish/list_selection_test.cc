@@ -11,6 +11,7 @@
 #include "core/echo_record.h"
 #include "core/text_stream.h"
 #include "core/context.h"
+#include "shell/command_line.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {
@@ -74,14 +75,13 @@ class ListSelection : public ::testing::Test {
 
   // Runs LIST with the given words in slots 2 and up; the console output starts empty.
   int list(std::initializer_list<const char*> words) {
-    CommandLine& args = ctx().args;
-    args = CommandLine{};
+    CommandLine args;
     args.parmv[0].assign("vellomar");
     args.parmv[1].assign("LIST");
     args.argc = 2;
     for (const char* w : words) args.parmv[static_cast<std::size_t>(args.argc++)].assign(w);
     output().clear();
-    return list_command(ctx());
+    return list_command(ctx(), args.slot(2), args.slot(3), args.slot(4));
   }
   static std::string header_for(const std::string& key) {
     return "reading areas file\nReading AREAS.BBS . . .\nSearching for entries with " + key + " . . .";

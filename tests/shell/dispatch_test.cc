@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/command_line.h"
 #include "shell/command_table.h"
 #include "core/context.h"
 #include "shell/ensure_folder.h"
@@ -21,11 +22,12 @@ namespace {
 
 using testing::TestContext;
 
-void set_args(Context& ctx, const std::vector<std::string>& words) {
-  ctx.args = CommandLine{};
-  ctx.args.parmv[0].assign("vellomar");
-  for (std::size_t i = 0; i < words.size(); ++i) ctx.args.parmv[i + 1].assign(words[i]);
-  ctx.args.argc = static_cast<int>(words.size()) + 1;
+CommandLine command_line(const std::vector<std::string>& words) {
+  CommandLine args;
+  args.parmv[0].assign("vellomar");
+  for (std::size_t i = 0; i < words.size(); ++i) args.parmv[i + 1].assign(words[i]);
+  args.argc = static_cast<int>(words.size()) + 1;
+  return args;
 }
 
 std::string row_for(std::string_view command) {
@@ -55,40 +57,55 @@ TEST(CommandTable, AWordMatchesWhenTheCommandBeginsWithIt) {
   for (const Case& c : cases) EXPECT_EQ(row_for(c.command), c.row) << c.command;
 }
 
+TEST(CommandTable, EveryPartNotBuiltYetSaysSoPlainly) {
+  int placeholders = 0;
+  for (const CommandRow& row : verbose_commands()) {
+    if (row.handler != nullptr) continue;
+    ++placeholders;
+    ASSERT_NE(row.not_built, nullptr) << row.word;
+    TestContext t;
+    const OrEnd<int> ran = verbose_dispatch(*t.ctx, command_line({row.word}));
+    EXPECT_TRUE(ran == 1) << row.word;
+    EXPECT_EQ(t.terminal.output, std::string("\n") + row.not_built + " is not available yet in this version of Vellomar.\n")
+        << row.word;
+  }
+  EXPECT_GT(placeholders, 0);
+}
+
 TEST(CommandLine, JoinedLineIsUpperCaseWithSingleBlanks) {
   TestContext t;
-  set_args(*t.ctx, {"list", "@hobby", "/pass"});
-  EXPECT_EQ(t.ctx->args.joined(), "LIST @HOBBY /PASS");
+  const CommandLine t_args = command_line({"list", "@hobby", "/pass"});
+  EXPECT_EQ(t_args.joined(), "LIST @HOBBY /PASS");
 }
 
 TEST(VerboseDispatch, UnknownWordPrintsALineFeedAndABlank) {
   TestContext t;
-  set_args(*t.ctx, {"FROB"});
-  EXPECT_EQ(verbose_dispatch(*t.ctx), 1);
+  const CommandLine t_args = command_line({"FROB"});
+  EXPECT_EQ(verbose_dispatch(*t.ctx, t_args), 1);
   EXPECT_EQ(t.terminal.output, "\n ");
 }
 
 TEST(VerboseDispatch, PasswordsWithAQuestionMarkPrintsItsHelpThenAsks) {
   TestContext t("y");
-  set_args(*t.ctx, {"PASSWORDS", "?"});
-  EXPECT_EQ(verbose_dispatch(*t.ctx), 0);
+  const CommandLine t_args = command_line({"PASSWORDS", "?"});
+  EXPECT_EQ(verbose_dispatch(*t.ctx, t_args), 0);
   EXPECT_EQ(t.terminal.output,
             "PASSWORDS <filespec> [/O] [/N] [/U] = import passwords,\t\t/Overwrite, /Update, /NonStop.\n"
             "\nPress 'Y' to show passwords\n");
-  EXPECT_TRUE(t.ctx->args.show_passwords);
+  EXPECT_TRUE(t.ctx->switches.show_passwords);
 }
 
 TEST(VerboseDispatch, KeyWaitsTakeOneKeyAndLeaveTheNextCommandsTyped) {
   TestContext t("nLIST\r");
-  set_args(*t.ctx, {"PASSWORDS", "?"});
-  EXPECT_EQ(verbose_dispatch(*t.ctx), 0);
-  EXPECT_FALSE(t.ctx->args.show_passwords);
+  const CommandLine t_args = command_line({"PASSWORDS", "?"});
+  EXPECT_EQ(verbose_dispatch(*t.ctx, t_args), 0);
+  EXPECT_FALSE(t.ctx->switches.show_passwords);
   EXPECT_TRUE(t.terminal.key_waiting());
   EXPECT_EQ(t.terminal.read_key(), 'L');
 
   TestContext usage(std::string_view("\0HIST", 5));  // an extended key at the page break, then more typing
-  set_args(*usage.ctx, {"?", "X"});
-  EXPECT_EQ(verbose_dispatch(*usage.ctx), 0);
+  const CommandLine usage_args = command_line({"?", "X"});
+  EXPECT_EQ(verbose_dispatch(*usage.ctx, usage_args), 0);
   EXPECT_NE(usage.terminal.output.find("\n - any key - \rCOPY <spec>"), std::string::npos);
   EXPECT_EQ(usage.terminal.read_key(), 'I');
 }
@@ -99,9 +116,9 @@ struct OptionCase {
   std::string errors;
 };
 
-std::string scanned(Context& ctx) {
+std::string scanned(Context& ctx, const CommandLine& args) {
   std::string out;
-  for (const ParsedOption& o : scan_short_options(ctx)) {
+  for (const ParsedOption& o : scan_short_options(ctx, args)) {
     out += o.letter;
     if (!o.argument.empty()) out += "[" + o.argument + "]";
   }
@@ -126,36 +143,26 @@ TEST(ShortOptions, ScanFollowsTheOptionRules) {
   };
   for (const OptionCase& c : cases) {
     TestContext t;
-    set_args(*t.ctx, c.words);
-    EXPECT_EQ(scanned(*t.ctx), c.expected) << c.words[0];
+    const CommandLine t_args = command_line(c.words);
+    EXPECT_EQ(scanned(*t.ctx, t_args), c.expected) << c.words[0];
     EXPECT_EQ(t.terminal.errors, c.errors) << c.words[0];
   }
 }
 
-// The error output of a scripted terminal lives in the dying process; this shows it on the
-// real error output, where the death test reads it.
-const std::string* g_dying_errors = nullptr;
-void show_dying_errors() { std::fputs(g_dying_errors->c_str(), stderr); }
-
-TEST(ExitWithErrorlevel, ReportsTheSystemErrorTheNoteAndTheCodeThenEnds) {
+TEST(FatalEnd, ReportsTheSystemErrorTheNoteAndTheCodeInOrder) {
   TestContext t;
   ASSERT_EQ(open_error_log(*t.ctx), 0);
-  EXPECT_EXIT(
-      {
-        g_dying_errors = &t.terminal.errors;
-        std::atexit(show_dying_errors);
-        errno = ENOENT;
-        exit_with_errorlevel(*t.ctx, "pick_list", "no memory for", 162);
-      },
-      ::testing::ExitedWithCode(162),
-      "^\r\nSystem No such file or directorypick_list: no memory for 162\r\nExiting with errorlevel 162\r\n$");
+  const FatalEnd end = errorlevel_end(Status::io_error("PICK", ENOENT), "pick_list", "no memory for", 162);
+  EXPECT_EQ(finish_fatal_end(*t.ctx, end), 162);
+  EXPECT_EQ(t.terminal.errors,
+            "\r\nSystem No such file or directorypick_list: no memory for 162\r\nExiting with errorlevel 162\r\n");
   EXPECT_NE(t.read("ERROR.LOG").find("  pick_list: no memory for 162\r\n"), std::string::npos);
 }
 
 TEST(EnsureFolder, MakesAMissingFolderAndEndsThePathInOneBackslash) {
   TestContext t("\r");
   std::string path = "INBOUND\\\\";
-  ensure_folder(*t.ctx, path);
+  ASSERT_FALSE(ensure_folder(*t.ctx, path).ended());
   EXPECT_EQ(path, "INBOUND\\");
   EXPECT_TRUE(std::filesystem::is_directory(t.dir.file("INBOUND")));
   EXPECT_NE(t.terminal.output.find("Directory INBOUND not found. Create (Y/n)?   Making directory INBOUND"),
@@ -167,20 +174,20 @@ TEST(EnsureFolder, LeavesAnExistingFolderAndHonoursNo) {
   TestContext t("n");
   std::filesystem::create_directory(t.dir.file("MAIL"));
   std::string existing = "MAIL";
-  ensure_folder(*t.ctx, existing);
+  ASSERT_FALSE(ensure_folder(*t.ctx, existing).ended());
   EXPECT_EQ(existing, "MAIL\\");
   EXPECT_EQ(t.terminal.output, "");
 
   std::string declined = "OTHER\\";
-  ensure_folder(*t.ctx, declined);
+  ASSERT_FALSE(ensure_folder(*t.ctx, declined).ended());
   EXPECT_EQ(declined, "OTHER\\");
   EXPECT_FALSE(std::filesystem::exists(t.dir.file("OTHER")));
 
   std::string empty;
-  ensure_folder(*t.ctx, empty);
+  ASSERT_FALSE(ensure_folder(*t.ctx, empty).ended());
   EXPECT_EQ(empty, "");
   std::string only_backslashes = "\\\\";
-  ensure_folder(*t.ctx, only_backslashes);
+  ASSERT_FALSE(ensure_folder(*t.ctx, only_backslashes).ended());
   EXPECT_EQ(only_backslashes, "");
 }
 

@@ -1,5 +1,5 @@
 // MSGS and -m from the command line: the folder word, and the end of the run when the
-// database cannot be written.
+// database cannot be written (its texts are written by the program's entry, see the e2e test).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,8 @@
 #include "output/message_header.h"
 #include "shell/command_table.h"
 #include "shell/short_options.h"
+#include "shell/command_line.h"
+#include "tests/netmail/mail_test_fixture.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {
@@ -18,11 +20,12 @@ namespace {
 
 using testing::TestContext;
 
-void set_args(Context& ctx, const std::vector<std::string>& words) {
-  ctx.args = CommandLine{};
-  ctx.args.parmv[0].assign("vellomar");
-  for (std::size_t i = 0; i < words.size(); ++i) ctx.args.parmv[i + 1].assign(words[i]);
-  ctx.args.argc = static_cast<int>(words.size()) + 1;
+CommandLine command_line(const std::vector<std::string>& words) {
+  CommandLine args;
+  args.parmv[0].assign("vellomar");
+  for (std::size_t i = 0; i < words.size(); ++i) args.parmv[i + 1].assign(words[i]);
+  args.argc = static_cast<int>(words.size()) + 1;
+  return args;
 }
 
 std::string update_message(const char* tag) {
@@ -37,20 +40,6 @@ std::string update_message(const char* tag) {
   const std::vector<std::uint8_t> head = write_message_header(h);
   return std::string(head.begin(), head.end()) + "TAG " + tag + "\rTITLE Something\rMOD Ann, 2:250/100\r" + '\0';
 }
-
-class NoWrites final : public File {
- public:
-  explicit NoWrites(std::unique_ptr<File> inner) : inner_(std::move(inner)) {}
-  Status read(std::span<std::uint8_t> b, std::size_t& got) override { return inner_->read(b, got); }
-  Status write(std::span<const std::uint8_t>) override { return Status::io_error("VELLOMAR.DAT: no space left"); }
-  Status seek(std::int64_t o) override { return inner_->seek(o); }
-  std::int64_t tell() const override { return inner_->tell(); }
-  Status size(std::int64_t& b) const override { return inner_->size(b); }
-  Status flush(bool sync) override { return inner_->flush(sync); }
-
- private:
-  std::unique_ptr<File> inner_;
-};
 
 class MsgsCommand : public ::testing::Test {
  protected:
@@ -74,9 +63,7 @@ class MsgsCommand : public ::testing::Test {
 TEST_F(MsgsCommand, TheWordAfterMsgsNamesTheFolder) {
   t.write("OTHER/3.MSG", update_message("FROMOTHER"));
   t.write("MAIL/3.MSG", update_message("FROMMAIL"));
-  set_args(*t.ctx, {"msgs", "OTHER"});
-  EXPECT_EQ(verbose_dispatch(*t.ctx), 0);
-  EXPECT_EQ(t.ctx->args.end_code, 0);
+  EXPECT_TRUE(verbose_dispatch(*t.ctx, command_line({"msgs", "OTHER"})) == 0);
   EXPECT_FALSE(t.exists("OTHER/3.MSG"));
   EXPECT_TRUE(t.exists("MAIL/3.MSG"));
   EXPECT_EQ(find_echo(*t.ctx, "FROMOTHER"), 0);
@@ -84,19 +71,17 @@ TEST_F(MsgsCommand, TheWordAfterMsgsNamesTheFolder) {
 }
 
 TEST_F(MsgsCommand, ADatabaseThatCannotBeWrittenEndsTheRunWith13AndNoLaterOptionRuns) {
-  t.ctx->db.file = std::make_unique<NoWrites>(std::move(t.ctx->db.file));
+  testing::NoWritesFileSystem no_writes(*t.fs);
+  ASSERT_TRUE(t.ctx->db.switch_to(no_writes, "VELLOMAR.DAT").ok());
   const std::string message = update_message("NEWECHO");
   t.write("MAIL/3.MSG", message);
-  set_args(*t.ctx, {"-ms"});
-  run_short_options(*t.ctx);
-  EXPECT_EQ(t.ctx->args.end_code, 13);
+  MaybeEnd ran = run_short_options(*t.ctx, command_line({"-ms"}));
+  ASSERT_TRUE(ran.ended());
+  EXPECT_EQ(ran.ending().code(), 13);
   EXPECT_EQ(t.read("MAIL/3.MSG"), message) << "the message stays for the next run";
-  EXPECT_NE(t.terminal.output.find("\nThe database could not be written: the message stays in the netmail folder"),
-            std::string::npos);
   const std::string log = t.read("VELLOMAR.LOG");
   EXPECT_NE(log.find("Executing command line options m"), std::string::npos);
   EXPECT_EQ(log.find("Executing command line options s"), std::string::npos) << "-s must not run after the fatal end";
-  EXPECT_NE(t.read("ERROR.LOG").find("The database could not be written"), std::string::npos);
 }
 
 }  // namespace
