@@ -219,6 +219,30 @@ TEST_F(SubmissionTest, TheHijackWarningShowsTheIntrudersAddressWithItsPointAndDo
   }
 }
 
+TEST_F(SubmissionTest, HoldHelpAndAnEmailMessengerShapeTheConfirmation) {
+  ctx().cfg.helpfile.assign("MODHELP.TXT");
+  ctx().cfg.InternetGateway = node_of("UUCP", 2, 250, 1);
+  t.write("MODHELP.TXT", "How to write a form.\r\n--- not a tear line\r\n");
+  database({stored_echo("FOO", "", ann())});
+  send("TAG foo\rOPTION hold\rHELP\rFROM Ann Moderator, ann@example.org\r");
+  (void)run_msgs();
+  const std::string reply = message(2);
+  const MessageHeader h = testing::header_of(reply);
+  EXPECT_EQ(h.attribute, kAttrLocal | kAttrHold);
+  EXPECT_EQ(h.to_name.view(), "UUCP") << "an email messenger is reached through the gateway";
+  EXPECT_TRUE(printed("\n  Replying with message (2.MSG) to Ann Moderator at ann@example.org"));
+  EXPECT_TRUE(reply.ends_with("\r\nHow to write a form.\r\n-!- not a tear line\r\n" + kEnd)) << reply;
+
+  // An error reply always carries the help file, and never the Hold of the form.
+  send("OPTION hold\r");
+  (void)run_msgs();
+  const std::string refused = message(3);
+  EXPECT_EQ(testing::header_of(refused).attribute, kAttrLocal);
+  EXPECT_TRUE(refused.ends_with("\nAn areaTAG was not found in your submission.\r\n\r\nHow to write a form.\r\n"
+                                "-!- not a tear line\r\n" + kEnd))
+      << refused;
+}
+
 TEST_F(SubmissionTest, TenErrorsEndTheListWithTooManyErrors) {
   std::string form;
   for (int i = 0; i < 11; ++i) form += "BAD" + std::to_string(i) + " x\r";
