@@ -230,16 +230,29 @@ void save_message(MailRun& run, const std::string& path) {
   std::string bytes;
   if (!ctx.fs.read_file(path, bytes).ok()) return;
   const std::string disk_name = stored_message_name(*copy);
+  // A copy the keeper asked for that cannot be made is said, never passed over in silence.
+  auto not_saved = [&](const Status& why) {
+    ctx.screen.print("\n  Can't save message as %s", copy->c_str());
+    log_activity(ctx, "Can't save message as %s: %s", copy->c_str(), why.message().c_str());
+  };
   std::unique_ptr<File> out;
-  if (!ctx.fs.open(disk_name, OpenMode::kCreate, out).ok()) return;
+  const Status created = ctx.fs.open(disk_name, OpenMode::kCreate, out);
+  if (!created.ok()) {
+    not_saved(created);
+    return;
+  }
   const std::string name(file_name_part(*copy));
   ctx.screen.print("\n  Saving message as %s", name.c_str());
   log_activity(ctx, "Saving message as %s", name.c_str());
   if (run.state.error_log) log_error(ctx, "Saving message as %s", name.c_str());
   const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  (void)out->write(data);
-  (void)out->flush();
+  Status written = out->write(data);
+  if (written.ok()) written = out->flush();
   out.reset();
+  if (!written.ok()) {
+    not_saved(written);
+    return;
+  }
   FileTime when;
   if (ctx.fs.get_file_time(path, when).ok()) (void)ctx.fs.set_file_time(disk_name, when);
 }

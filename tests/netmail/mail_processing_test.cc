@@ -203,6 +203,15 @@ TEST_F(MailTest, AHandledMessageIsMarkedSavedWithItsDateAndTimeAndDeleted) {
   EXPECT_EQ(error_log().find("Saving message as"), std::string::npos) << "no error reply was sent";
 }
 
+TEST_F(MailTest, ACopyThatCannotBeMadeIsSaid) {
+  ctx().cfg.defbit = kDefKeepNetmail;
+  ctx().cfg.rcvdpath.assign("GONE\\");
+  t.write("MAIL/1.MSG", hello().bytes());
+  (void)run_msgs();
+  EXPECT_TRUE(printed("\n  Can't save message as GONE\\1.MSG")) << t.terminal.output;
+  EXPECT_NE(log().find("Can't save message as GONE\\1.MSG: "), std::string::npos);
+}
+
 TEST_F(MailTest, SavingAfterAnErrorReplyIsNotedInTheErrorLogToo) {
   ctx().cfg.defbit = kDefKeepNetmail | kDefSendReply;
   Incoming m;

@@ -101,13 +101,14 @@ TEST_F(SubmissionTest, ADeletionForAnUnknownEchoIsAnsweredByNothing) {
 
 TEST_F(SubmissionTest, ANewEchoWithOnlyAnEmailAddressIsAdded) {
   t.write("REPLY.HDR", "Your listing:\r\n");
-  send("TAG newecho\rTITLE A new echo\rMOD Ann Moderator, ann@example.org\r");
+  send("TAG newecho\rTITLE A new echo\rMOD Ann Moderator, ann@example.org\rPASS feathers, quill\r");
   (void)run_msgs();
   const std::vector<ECHO> echoes = records();
   ASSERT_EQ(echoes.size(), 1u);
   EXPECT_EQ(echoes[0].areatag.view(), "NEWECHO");
   EXPECT_EQ(echoes[0].Mod[0].email.view(), "ann@example.org");
   EXPECT_EQ(echoes[0].Mod[0].net, 0);
+  EXPECT_EQ(echoes[0].password.view(), "feathers") << "a new echo does not take the second word";
   const std::string text = body(2);
   EXPECT_TRUE(text.starts_with(kReplyLines + "\r\nMessage received ... Echo added ...\r\nYour listing:\r\n\r\n")) << text;
   EXPECT_NE(text.find("NEWECHO"), std::string::npos);
