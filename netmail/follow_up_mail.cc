@@ -8,20 +8,10 @@
 
 namespace vellomar {
 
-NetmailState counted_netmail_state(Context& ctx) {
-  NetmailState state;
-  (void)highmail(ctx.fs, ctx.cfg, ctx.screen, state);
-  (void)highrcvd(ctx.fs, ctx.cfg, ctx.screen, state);
-  return state;
-}
 
 NetmailState& FollowUpMail::netmail(Context& ctx) {
   if (shared_ != nullptr) return *shared_;
-  if (!counted_) {
-    own_ = counted_netmail_state(ctx);
-    counted_ = true;
-  }
-  return own_;
+  return run_netmail(ctx);
 }
 
 void FollowUpMail::keep(MaybeEnd r) {

@@ -53,8 +53,6 @@ class FollowUpMail final : public FollowUpActions {
 
  private:
   void keep(MaybeEnd r);
-  NetmailState own_;
-  bool counted_ = false;
   NetmailState* shared_ = nullptr;
   std::optional<SubmissionFlags> flags_;
   std::optional<FatalEnd> end_;
@@ -77,9 +75,6 @@ class ScopedFollowUpMail {
   FollowUpActions* previous_;
   FollowUpMail mail_;
 };
-
-// The counters of a command's messages from the mail folders (as start-up counts them).
-NetmailState counted_netmail_state(Context& ctx);
 
 // MSGS's switches after an applied submission, for apply_submission:
 // forwarding is wanted when "Forward submissions" is set and the submission did not come

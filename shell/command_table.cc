@@ -14,7 +14,7 @@ namespace {
 
 const std::array<CommandRow, 34> kVerboseCommands = {{
     {"?", "?", cmd_usage},
-    {"MSGS", "MSGS [mailpath] = process .MSGs.\n", nullptr, "MSGS (processing the netmail folder)"},
+    {"MSGS", "MSGS [mailpath] = process .MSGs.\n", cmd_msgs},
     {"ADD", "ADD = add an echo to the database.\n", cmd_add},
     {"DROP", "DROP <areatag> = drop an echo from the database.\n", cmd_drop},
     {"EDIT", "EDIT <areatag> = edit echo.\n", cmd_edit},

@@ -15,6 +15,7 @@
 #include "netmail/follow_up_mail.h"
 #include "netmail/forwarding.h"
 #include "netmail/notifications.h"
+#include "netmail/mail_processing.h"
 #include "output/posting.h"
 #include "platform/path.h"
 #include "publish/entry_formats.h"
@@ -93,6 +94,40 @@ OrEnd<int> cmd_edit(Context& ctx, const CommandLine& args) {
   return 0;
 }
 
+OrEnd<int> run_msgs(Context& ctx, std::optional<std::string_view> folder) {
+  return process_mail(ctx, run_netmail(ctx), folder);
+}
+
+OrEnd<int> cmd_msgs(Context& ctx, const CommandLine& args) {
+  return run_msgs(ctx, args.argc >= 3 ? std::optional<std::string_view>(args.slot(2)) : std::nullopt);
+}
+
+// POST: `kind` RULES or QUERY with an area tag in `name`, or FILE with a file name in `name`
+// and the area in `area` (the configured ann_areatag when the command line gave none). An
+// echo not found or a file that does not exist posts nothing.
+static int post_command(Context& ctx, NetmailState& netmail, std::string_view kind, std::string_view name,
+                        std::string_view area) {
+  PostTools tools{ctx.fs, ctx.clock, ctx.cfg, ctx.screen, ctx.logs.activity, netmail};
+  const std::optional<std::string_view> tag = name.empty() ? std::nullopt : std::optional(name);
+  if (equal_ignoring_case(kind, "RULES")) {
+    if (find_echo(ctx, tag) == 0) return post_rules(tools, ctx.current_echo, name);
+  } else if (equal_ignoring_case(kind, "QUERY")) {
+    if (find_echo(ctx, tag) == 0) {
+      return post_query(tools, ctx.current_echo, [&ctx](TextStream& out) { (void)long_entry(ctx, out); });
+    }
+  } else if (equal_ignoring_case(kind, "FILE")) {
+    if (!name.empty() && ctx.fs.exists(std::string(name)) && !ctx.fs.is_directory(std::string(name))) {
+      return post_file(tools, name, area);
+    }
+  }
+  return 0;
+}
+
+OrEnd<int> cmd_post(Context& ctx, const CommandLine& args) {
+  const std::string_view area = args.argc < 5 ? ctx.cfg.ann_areatag.view() : args.slot(4);
+  return post_command(ctx, run_netmail(ctx), args.slot(2), args.slot(3), area);
+}
+
 OrEnd<int> cmd_display(Context& ctx, const CommandLine& args) {
   const std::string tag(args.slot(2));
   log_activity(ctx, "Displaying echo %s", tag.c_str());
@@ -154,12 +189,6 @@ OrEnd<int> cmd_history(Context& ctx, const CommandLine& args) {
   return show_history(ctx, out, args.slot(2), equal_ignoring_case(args.slot(3), "PACK"));
 }
 
-OrEnd<int> cmd_post(Context& ctx, const CommandLine& args) {
-  const std::optional<std::string_view> area =
-      args.argc < 5 ? std::nullopt : std::optional<std::string_view>(args.slot(4));
-  return post_command(ctx, ctx.netmail, args.slot(2), args.slot(3), area,
-                      [](Context& c, TextStream& out) { (void)long_entry(c, out); });
-}
 OrEnd<int> cmd_auto(Context&, const CommandLine&) { return 0; }
 OrEnd<int> cmd_menu(Context& ctx, const CommandLine&) { return pulldown_menu(ctx); }
 OrEnd<int> cmd_browse(Context& ctx, const CommandLine& args) {

@@ -3,6 +3,8 @@
 // passes them to the operation as parameters and returns the command's result, or the end
 // of the run.
 #include <functional>
+#include <optional>
+#include <string_view>
 
 #include "platform/fatal_end.h"
 
@@ -13,6 +15,8 @@ struct CommandLine;
 struct NetmailState;
 
 OrEnd<int> cmd_usage(Context& ctx, const CommandLine& args);
+OrEnd<int> cmd_msgs(Context& ctx, const CommandLine& args);
+OrEnd<int> cmd_post(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_add(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_drop(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_edit(Context& ctx, const CommandLine& args);
@@ -25,7 +29,6 @@ OrEnd<int> cmd_config(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_activate(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_update(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_history(Context& ctx, const CommandLine& args);
-OrEnd<int> cmd_post(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_notify(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_announce(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_pack(Context& ctx, const CommandLine& args);
@@ -48,6 +51,9 @@ inline constexpr const char* kConfigEditor = "CONFIG (the configuration editor)"
 OrEnd<int> with_mail(Context& ctx, const std::function<OrEnd<int>(NetmailState&)>& operation);
 // The same for an operation that sends mail only through its follow-up actions.
 OrEnd<int> with_follow_up_mail(Context& ctx, const std::function<OrEnd<int>()>& operation);
+// MSGS and -m: the netmail folder, mailpath or `folder`; the end of the run (13) when the
+// database cannot be written.
+OrEnd<int> run_msgs(Context& ctx, std::optional<std::string_view> folder);
 
 // Says plainly that a command word is known but its part of the program is not built yet.
 int command_not_available(Context& ctx, const char* what);

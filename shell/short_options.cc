@@ -39,7 +39,7 @@ struct UnbuiltOption {
 };
 constexpr UnbuiltOption kUnbuiltOptions[] = {
     {'b', "The burn (-b)"},          {'c', "The configuration editor (-c)"},
-    {'g', "SORT (-g)"},             {'i', "The old-list import (-i)"}, {'m', "MSGS (-m)"},
+    {'g', "SORT (-g)"},             {'i', "The old-list import (-i)"}, 
     {'p', "PUBLISH (-p)"},           {'w', "The weed run (-w)"},
 };
 
@@ -87,6 +87,11 @@ MaybeEnd run_option(Context& ctx, const ParsedOption& option) {
         if (paused.ended()) return std::move(paused).end();
       }
       break;
+    case 'm': {
+      OrEnd<int> processed = run_msgs(ctx, std::nullopt);
+      if (processed.ended()) return std::move(processed).end();
+      break;
+    }
     case 'n': {
       OrEnd<int> notified = with_mail(ctx, [&](NetmailState& netmail) {
         return notify_echoes(ctx, netmail, std::string_view(option.argument), std::nullopt);
@@ -157,7 +162,7 @@ std::vector<ParsedOption> scan_short_options(Context& ctx, const CommandLine& ar
 
 MaybeEnd run_short_options(Context& ctx, const CommandLine& args) {
   std::optional<FatalEnd> ended;
-  scan_short_options(ctx, args, [&ctx, &ended](const ParsedOption& option) {
+  scan_short_options(ctx, args, [&ctx, &args, &ended](const ParsedOption& option) {
     MaybeEnd ran = run_option(ctx, option);
     if (ran.ended()) ended.emplace(std::move(ran).end());
     return !ended;

@@ -5,6 +5,7 @@
 #include "config/config_file.h"
 #include "console/prompts.h"
 #include "core/database.h"
+#include "output/netmail_writer.h"
 #include "platform/path.h"
 #include "shell/command_table.h"
 #include "shell/commands.h"
@@ -130,8 +131,7 @@ OrEnd<int> run(Context& ctx, const CommandLine& args) {
     ctx.screen.flush();
     return 0;
   }
-  // The message counters of the netmail and received folders are set once the netmail
-  // writer exists; nothing before it reads them.
+  (void)run_netmail(ctx);
   open_activity_log(ctx);
   open_error_log(ctx);
   ctx.current_echo.clear();
