@@ -47,7 +47,6 @@ OrEnd<int> cmd_usage(Context& ctx, const CommandLine&) {
   return 0;
 }
 
-OrEnd<int> cmd_msgs(Context& ctx, const CommandLine&) { return command_not_available(ctx, "MSGS (processing the netmail folder)"); }
 
 OrEnd<int> cmd_add(Context& ctx, const CommandLine& args) {
   if (equal_ignoring_case(args.slot(2), "GROUP")) return command_not_available(ctx, "ADD GROUP (the group database)");
@@ -90,9 +89,6 @@ OrEnd<int> cmd_display(Context& ctx, const CommandLine& args) {
   return long_entry(ctx, out);
 }
 
-OrEnd<int> cmd_notify(Context& ctx, const CommandLine&) { return command_not_available(ctx, "NOTIFY"); }
-OrEnd<int> cmd_announce(Context& ctx, const CommandLine&) { return command_not_available(ctx, "ANNOUNCE"); }
-OrEnd<int> cmd_sort(Context& ctx, const CommandLine&) { return command_not_available(ctx, "SORT"); }
 
 OrEnd<int> cmd_delete(Context& ctx, const CommandLine& args) {
   const std::string_view word = args.slot(2);
@@ -101,7 +97,6 @@ OrEnd<int> cmd_delete(Context& ctx, const CommandLine& args) {
   return drop_echo(ctx, word);
 }
 
-OrEnd<int> cmd_pack(Context& ctx, const CommandLine&) { return command_not_available(ctx, "PACK"); }
 OrEnd<int> cmd_list(Context& ctx, const CommandLine& args) {
   return list_command(ctx, args.slot(2), args.slot(3), args.slot(4));
 }
@@ -112,13 +107,10 @@ OrEnd<int> cmd_publish(Context& ctx, const CommandLine& args) {
 }
 
 OrEnd<int> cmd_config(Context& ctx, const CommandLine&) { return command_not_available(ctx, unbuilt::kConfigEditor); }
-OrEnd<int> cmd_import(Context& ctx, const CommandLine&) { return command_not_available(ctx, "IMPORT"); }
-OrEnd<int> cmd_copy(Context& ctx, const CommandLine&) { return command_not_available(ctx, "COPY"); }
 OrEnd<int> cmd_activate(Context& ctx, const CommandLine& args) { return activate_echo(ctx, args.slot(2)); }
 OrEnd<int> cmd_update(Context& ctx, const CommandLine& args) {
   return update_echo(ctx, args.slot(2), args.slot(3));
 }
-OrEnd<int> cmd_fix(Context& ctx, const CommandLine&) { return command_not_available(ctx, "FIX"); }
 
 OrEnd<int> cmd_history(Context& ctx, const CommandLine& args) {
   ScreenStream out(ctx.screen);
@@ -129,12 +121,6 @@ OrEnd<int> cmd_history(Context& ctx, const CommandLine& args) {
   return result;
 }
 
-OrEnd<int> cmd_browse(Context& ctx, const CommandLine&) { return command_not_available(ctx, "BROWSE"); }
-OrEnd<int> cmd_submit(Context& ctx, const CommandLine&) { return command_not_available(ctx, "SUBMIT"); }
-OrEnd<int> cmd_warnings(Context& ctx, const CommandLine&) { return command_not_available(ctx, "WARNINGS"); }
-OrEnd<int> cmd_txtfiles(Context& ctx, const CommandLine&) { return command_not_available(ctx, "TXTFILES"); }
-OrEnd<int> cmd_convert(Context& ctx, const CommandLine&) { return command_not_available(ctx, "CONVERT (the old-list import)"); }
-OrEnd<int> cmd_traffic(Context& ctx, const CommandLine&) { return command_not_available(ctx, "TRAFFIC"); }
 OrEnd<int> cmd_post(Context& ctx, const CommandLine& args) {
   // Until the writer's state joins the context, POST keeps it for its one posting.
   NetmailState netmail;
@@ -143,13 +129,7 @@ OrEnd<int> cmd_post(Context& ctx, const CommandLine& args) {
   return post_command(ctx, netmail, args.slot(2), args.slot(3), area,
                       [](Context& c, TextStream& out) { (void)long_entry(c, out); });
 }
-OrEnd<int> cmd_elist(Context& ctx, const CommandLine&) { return command_not_available(ctx, "ELIST"); }
 OrEnd<int> cmd_auto(Context&, const CommandLine&) { return 0; }
-OrEnd<int> cmd_menu(Context& ctx, const CommandLine&) { return command_not_available(ctx, "MENU (the pull-down menu)"); }
-OrEnd<int> cmd_passwords(Context& ctx, const CommandLine&) { return command_not_available(ctx, "PASSWORDS (the password import)"); }
-OrEnd<int> cmd_os(Context& ctx, const CommandLine&) { return command_not_available(ctx, "OS (the command shell)"); }
-OrEnd<int> cmd_batch(Context& ctx, const CommandLine&) { return command_not_available(ctx, "BATCH"); }
-OrEnd<int> cmd_redate(Context& ctx, const CommandLine&) { return command_not_available(ctx, "REDATE"); }
 
 OrEnd<int> cmd_cls(Context& ctx, const CommandLine&) {
   ctx.screen.clear_screen();

@@ -207,8 +207,8 @@ TEST(ProcessTerminalOnPty, BreakKeysEndTheKeyboardWithTheirCode) {
     int code;
   };
   const Case cases[] = {
-      {"a\x03b", false, {'a', kEndOfInput, kEndOfInput}, kBreakCode},
-      {"a\x03b", true, {'a', 3, 'b'}, 0},
+      {"a\x03" "b", false, {'a', kEndOfInput, kEndOfInput}, kBreakCode},
+      {"a\x03" "b", true, {'a', 3, 'b'}, 0},
       {"a\x1c" "b", true, {'a', kEndOfInput, kEndOfInput}, kQuitCode},
       {"a\x1c" "b", false, {'a', kEndOfInput, kEndOfInput}, kQuitCode},
   };
