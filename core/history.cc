@@ -1,6 +1,7 @@
 #include "core/history.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <memory>
 #include <optional>
@@ -128,6 +129,11 @@ int pack_entries(Context& ctx, const std::vector<HISTENTRY>& entries, const Hist
     if (!filter.dated_from_start(e)) continue;  // a tag does not filter here
     const std::vector<std::uint8_t> bytes = write_history_entry(e);
     packed.insert(packed.end(), bytes.begin(), bytes.end());
+  }
+  // The rename would replace even a file its owner made read-only; such a file is kept.
+  if (!ctx.fs.can_write(kHistoryFile)) {
+    why = Status::io_error(kHistoryFile, EACCES);
+    return 3;
   }
   Status s = ctx.fs.write_file(kPackedHistoryFile, packed);
   if (s.ok()) s = ctx.fs.rename(kPackedHistoryFile, kHistoryFile);

@@ -147,7 +147,7 @@ TEST_F(WriteFailures, HistoryPackThatCannotReplaceTheFileSaysWhy) {
   StringStream out;
   Status why;
   EXPECT_EQ(show_history(cx, out, "1/1/2027", true, &why), 3);
-  EXPECT_EQ(why.message(), "VELLOMAR.NHS to VELLOMAR.HIS: Permission denied");
+  EXPECT_EQ(why.message(), "VELLOMAR.HIS: Permission denied");
   EXPECT_EQ(t.read(kHistoryFile), before);
   EXPECT_FALSE(t.exists(kPackedHistoryFile));
 }
