@@ -1,18 +1,33 @@
 #!/usr/bin/env bash
-# Installs what building and testing Vellomar needs, when it is missing (Debian packages).
+# Installs what Vellomar needs, when it is missing (Debian packages).
+#   scripts/install-deps.sh build   what building the programs and running the sample need
+#   scripts/install-deps.sh         that, and everything the tests and fuzz runs use
 set -euo pipefail
 
 need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 command -v make >/dev/null || need+=(make)
+if [ "${1:-all}" != build ]; then
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
 command -v tmux >/dev/null || need+=(tmux)
 command -v faketime >/dev/null || need+=(faketime)
 command -v clang++ >/dev/null || need+=(clang)
 command -v crashmail >/dev/null || need+=(crashmail)  # the tosser our packets and netmail are checked against
-ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-"$(uname -m)".a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
+command -v setpriv >/dev/null || need+=(util-linux)  # read-only runs as another user
+command -v timeout >/dev/null || need+=(coreutils)
+# The libFuzzer runtime where the installed clang looks for it; its package has the
+# clang's major version in its name.
+if command -v clang >/dev/null; then
+  runtime=$(clang -print-file-name=libclang_rt.fuzzer-"$(uname -m)".a 2>/dev/null || true)
+  [ -f "$runtime" ] || runtime="$(clang --print-resource-dir 2>/dev/null)/lib/linux/libclang_rt.fuzzer-$(uname -m).a"
+  if [ ! -f "$runtime" ]; then
+    major=$(clang -dumpversion | cut -d. -f1)
+    need+=("libclang-rt-$major-dev")
+  fi
+fi
+fi
 
 if [ ${#need[@]} -gt 0 ]; then
   echo "Installing: ${need[*]}"
