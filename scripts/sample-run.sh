@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Builds Vellomar and runs the keeper's main job on the sample keeper folder in
-# examples/keeper. The sample is copied to build/sample-keeper first, so it stays clean.
+# examples/keeper. The sample is copied to build-sample/sample-keeper first, so it stays clean.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" >/dev/null
+scripts/install-deps.sh build
+# The programs only: the tests (and what they need) are scripts/test.sh's.
+cmake -S . -B build-sample -DCMAKE_BUILD_TYPE=Release -DVELLOMAR_TESTS=OFF >/dev/null
+cmake --build build-sample -j"$(nproc)" --target vellomar >/dev/null
 
-work=build/sample-keeper
+work=build-sample/sample-keeper
 rm -rf "$work"
 cp -r examples/keeper "$work"
-vellomar="$(pwd)/build/vellomar"
+vellomar="$(pwd)/build-sample/vellomar"
 cd "$work"
 
 run() {  # run <output file> <arguments...>: standard input closed, as from a scheduler

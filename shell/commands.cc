@@ -46,6 +46,14 @@ OrEnd<int> with_groups(Context& ctx, OrEnd<int> (*operation)(GroupTools&)) {
   return operation(tools);
 }
 
+// A file a command needs did not open: the file and the system's reason, exit code 1.
+FatalEnd cannot_open_end(const Status& why) {
+  const std::string line = "Cannot open " + why.message();
+  FatalEnd end(1);
+  end.to_error_output("\n" + line + "\n").to_error_log(line);
+  return end;
+}
+
 }  // namespace
 
 int command_not_available(Context& ctx, const char* what) {
@@ -137,7 +145,11 @@ OrEnd<int> cmd_display(Context& ctx, const CommandLine& args) {
   if (equal_ignoring_case(layout, "LIKE")) {
     if (args.slot(4).empty()) return 1;
     FormatBuffer format;
-    if (load_format(ctx, format, std::string(args.slot(4))) != 0) return 1;
+    Status why;
+    if (load_format(ctx, format, std::string(args.slot(4)), &why) != 0) {
+      if (why.ok()) return 1;  // opened, but holds nothing
+      return cannot_open_end(why);
+    }
     return like_entry(ctx, format, out);
   }
   if (equal_ignoring_case(layout, "MODUPD")) return form_entry(ctx, out);
@@ -186,7 +198,11 @@ OrEnd<int> cmd_update(Context& ctx, const CommandLine& args) {
 
 OrEnd<int> cmd_history(Context& ctx, const CommandLine& args) {
   ScreenStream out(ctx.screen);
-  return show_history(ctx, out, args.slot(2), equal_ignoring_case(args.slot(3), "PACK"));
+  Status why;
+  const int result = show_history(ctx, out, args.slot(2), equal_ignoring_case(args.slot(3), "PACK"), &why);
+  if (result == 2) return cannot_open_end(why);
+  if (result == 3) return cannot_write_end(why, kFileWriteFailedCode);
+  return result;
 }
 
 OrEnd<int> cmd_auto(Context&, const CommandLine&) { return 0; }

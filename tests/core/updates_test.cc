@@ -206,7 +206,8 @@ TEST_F(UpdatesTest, AddWithAnExistingRuleFileClearsRuleFile) {
   EXPECT_EQ(stored(2).RuleFile.str(), "PETS.RUL");
 }
 
-TEST_F(UpdatesTest, DropOfAnUnknownTagDoesNothingButLog) {
+// Only what happened is logged: no record was marked, so no "Deleting echo" line.
+TEST_F(UpdatesTest, DropOfAnUnknownTagDoesNothing) {
   database({echo("ALPHA")});
   const std::string before = t.read(kDatabase);
   EXPECT_EQ(drop_echo(ctx(), "NOPE"), 0);
@@ -214,7 +215,7 @@ TEST_F(UpdatesTest, DropOfAnUnknownTagDoesNothingButLog) {
   EXPECT_FALSE(t.exists(kHistoryFile));
   EXPECT_TRUE(actions.calls.empty());
   EXPECT_EQ(t.terminal.output, "");
-  EXPECT_TRUE(logged("Deleting echo NOPE"));
+  EXPECT_FALSE(logged("Deleting echo NOPE"));
 }
 
 TEST_F(UpdatesTest, DropMarksDeletedAndAsksTheThreeQuestions) {
