@@ -168,3 +168,135 @@ TEST(QueryTest, AnswersAreStoredWithTheFindingsInTheChosenForm) {
 
 }  // namespace
 }  // namespace vellomar
+
+namespace vellomar {
+namespace {
+
+TEST(QueryTest, AnInternetUserIsAnsweredThroughTheGatewayWithAToLine) {
+  QueryFolder folder;
+  const std::string text =
+      "\x01MSGID: 3:250/200 1234abcd\r\x01REPLYADDR jane@example.org\r\x01" "FMPT 5\r"
+      "Subject: list please\r/SHORT /T FIDONEWS\rREPLYADDR bob@example.net\r";
+  const std::string got = folder.answer(text);
+  // To the gateway's name and node, Private and Local; the reply address on a "To:" line
+  // behind the control lines, and the body's REPLYADDR written as the body writes lines.
+  const std::string want = answer_header("UUCP Gate", 2, 250, 200, 0x0101).str() + kludges("2:250/200") +
+                           "To: jane@example.org\r\n" + crlf(kIntro) +
+                           crlf("\n\nSearching for Areatag FIDONEWS...\n\n" + tag20("FIDONEWS") + "(FN) FidoNet News") +
+                           "To: bob@example.net\r\r\n" + kTear + kNuls;
+  EXPECT_EQ(got, want);
+  EXPECT_NE(folder.tc_.terminal.output.find("\nReplying with message to Jane Asker at 3:250/42"), std::string::npos);
+}
+
+TEST(QueryTest, WithoutAGatewayTheAnswerGoesBackToTheSenderUnderTheAddress) {
+  QueryFolder folder;
+  folder.ctx().cfg.InternetGateway.net = 0;
+  const std::string got = folder.answer("\x01INTL 2:250/100 3:250/42\r\x01REPLYADDR jane@example.org\r");
+  const std::string want = answer_header("jane@example.org", 3, 250, 42, 0x0101).str() + kludges("3:250/42") +
+                           "To: jane@example.org\r\n" + crlf(kIntro) + kTear + kNuls;
+  EXPECT_EQ(got, want);
+}
+
+TEST(QueryTest, TheDetailFormIsTheLongEntry) {
+  QueryFolder folder;
+  const std::string got = folder.answer("/TAG FIDONEWS");
+  const std::string start = plain_answer("").substr(0, 190 + kludges("").size() + 6);
+  const std::string findings = crlf("\n\nSearching for Areatag FIDONEWS...\n\n" + tag20("FIDONEWS") + "\n     FidoNet News" +
+                                    sp(58) + "\n          No Description given\n          Status: Active  ");
+  EXPECT_NE(got.find(crlf(kIntro) + findings), std::string::npos) << got;
+  EXPECT_NE(got.find(crlf("\n     Moderators:   First Last, 2:250/1")), std::string::npos);
+}
+
+TEST(QueryTest, TheSubmissionFormHasALineEndOnEachSide) {
+  QueryFolder folder;
+  const std::string got = folder.answer("/MODUPD /T COOKING");
+  EXPECT_NE(got.find(crlf("Searching for Areatag COOKING...\n\n\nTAGname COOKING\nTITLe   Recipes and food")),
+            std::string::npos)
+      << got;
+  EXPECT_EQ(got.find("SECRET"), std::string::npos);
+}
+
+TEST(QueryTest, HelpTextFollowsTheFindings) {
+  QueryFolder folder;
+  folder.tc_.write("VELLOMAR.QUE", "Send /TAG and a tag\r\nto ask.\r\n");
+  EXPECT_EQ(folder.answer("/HELP /SHORT /T FN_ONE"),
+            plain_answer("\n\nSearching for Areatag FN_ONE...\n\n" + tag20("FN_ONE") +
+                         "(FN) First of the FN group" + "Send /TAG and a tag\nto ask.\n"));
+  QueryFolder missing;
+  EXPECT_EQ(missing.answer("/HELP"), plain_answer(""));
+}
+
+TEST(QueryTest, AFormatTextNeverShowsPasswords) {
+  QueryFolder folder;
+  folder.ctx().switches.show_passwords = true;  // "/PASS" for the keeper's own lists
+  EXPECT_EQ(folder.answer("/FORMAT\r[%Tag|%Pass|%Titl]\r%---\r/T COOKING"),
+            plain_answer("\n\nSearching for Areatag COOKING...\n[COOKING||Recipes and food]\n"));
+  EXPECT_TRUE(folder.ctx().switches.show_passwords);
+}
+
+TEST(QueryTest, AFormatLineThatCannotBeReadIsShownOnTheConsole) {
+  QueryFolder folder;
+  folder.ctx().switches.menu_mode = true;
+  EXPECT_EQ(folder.answer("/FORMAT\r%Tag\r\r/T FN_ONE"),
+            plain_answer("\n\nSearching for Areatag FN_ONE...\nFN_ONE\n"));
+  const std::string& console = folder.tc_.terminal.output;
+  EXPECT_NE(console.find("\aError in Formatting"), std::string::npos);
+  EXPECT_NE(console.find("\n - any key - "), std::string::npos);
+}
+
+TEST(QueryTest, ASearchWordBeforeAnyModeOnlyNotesItOnTheConsole) {
+  QueryFolder folder;
+  EXPECT_EQ(folder.answer("FIDONEWS"), plain_answer(""));
+  EXPECT_NE(folder.tc_.terminal.output.find("\nNot ready for prime time"), std::string::npos);
+}
+
+TEST(QueryTest, BadBodiesStillGetABoundedAnswer) {
+  std::string binary;
+  for (int i = 0; i < 20000; ++i) binary.push_back(static_cast<char>((i * 7919 + 13) % 256));
+  std::string too_long_format = "/FORMAT\r";
+  for (int i = 0; i < 30; ++i) too_long_format += std::string(60, 'x') + "%Tag\r";
+  too_long_format += "---\r/T FIDONEWS";
+  const std::vector<std::string> bodies = {binary, "/T " + std::string(100000, 'W'), too_long_format};
+  for (const std::string& body : bodies) {
+    QueryFolder folder;
+    const std::string got = folder.answer(body);
+    ASSERT_GE(got.size(), 190u);
+    EXPECT_TRUE(got.ends_with(std::string(kTear) + kNuls));
+    EXPECT_LT(got.size(), 200000u);
+  }
+  QueryFolder word;
+  EXPECT_EQ(word.answer("/T " + std::string(100000, 'w')),
+            plain_answer("\n\nSearching for Areatag " + std::string(kQueryWordLimit, 'W') + "...\n\nCan't find a listing for " +
+                         std::string(kQueryWordLimit, 'W')));
+}
+
+TEST(QueryTest, NoAnswerWhenTheMessageCannotBeCreated) {
+  QueryFolder folder;
+  folder.ctx().cfg.mailpath.assign("NOFOLDER\\");
+  EXPECT_EQ(query_reply(folder.ctx(), folder.netmail_, folder.query_, "/T FIDONEWS"), 1);
+  EXPECT_EQ(cookbook_reply(folder.ctx(), folder.netmail_, folder.query_, ""), 1);
+}
+
+TEST(QueryTest, TheCookbookAnswerFollowsTheNetmailDefaults) {
+  QueryFolder folder;
+  testing::RecipeFileBuilder files;
+  files.add({"Bean Soup", {"Soups"}, 4, "bowls", {}, {}}).add({"Pea Stew", {"Stews"}, 2, "pots", {}, {}});
+  folder.tc_.write("cookbook/index.mme", files.index_bytes());
+  folder.tc_.write("cookbook/ingred.mme", files.ingredient_bytes());
+  folder.tc_.write("cookbook/direct.mme", files.direction_bytes());
+  folder.query_.to_name.assign("COOKBOOK");
+  folder.query_.subject.assign("soup");
+  ASSERT_EQ(cookbook_reply(folder.ctx(), folder.netmail_, folder.query_, "\x01MSGID: 3:250/42 1\rREPLYADDR x@y\r"), 0);
+  // Local, Crash and Kill/Sent as replybit says, not Private; no gateway, no "To:" line.
+  const std::string want =
+      answer_header("Jane Asker", 3, 250, 42, 0x0182).str() + kludges("3:250/42") + crlf(kCookIntro) +
+      crlf("\nMMMMM----- Recipe from Meal-Master database\n\n      Title: Bean Soup \n Categories: Soups"
+           "\n      Yield: 4 bowls\n\n\n\nMMMMM\n") +
+      kTear + kNuls;
+  EXPECT_EQ(folder.tc_.read("MAIL/1.msg"), want);
+  EXPECT_NE(folder.tc_.terminal.output.find("\n  Replying with message (1.MSG) to Jane Asker at 3:250/42"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace vellomar
