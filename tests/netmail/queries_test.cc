@@ -200,7 +200,6 @@ TEST(QueryTest, WithoutAGatewayTheAnswerGoesBackToTheSenderUnderTheAddress) {
 TEST(QueryTest, TheDetailFormIsTheLongEntry) {
   QueryFolder folder;
   const std::string got = folder.answer("/TAG FIDONEWS");
-  const std::string start = plain_answer("").substr(0, 190 + kludges("").size() + 6);
   const std::string findings = crlf("\n\nSearching for Areatag FIDONEWS...\n\n" + tag20("FIDONEWS") + "\n     FidoNet News" +
                                     sp(58) + "\n          No Description given\n          Status: Active  ");
   EXPECT_NE(got.find(crlf(kIntro) + findings), std::string::npos) << got;
