@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/history.h"
+#include "shell/command_line.h"
 #include "core/text_stream.h"
 #include "fuzz/fuzz_support.h"
 #include "core/context.h"
@@ -28,7 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool pack = (data[0] & 1) != 0;
   std::string_view rest = fuzzing::as_text(data + 1, size - 1);
   const std::size_t line_end = rest.find('\n');
-  const std::string_view word = rest.substr(0, line_end);
+  // The word reaches HISTORY through one slot of the shell's argument table, as it would
+  // from the command line: at most 39 characters, ending at a NUL.
+  FixedText<kParmWidth> slot;
+  slot.assign(rest.substr(0, line_end));
+  const std::string_view word = slot.view();
   const std::string_view file = line_end == std::string_view::npos ? std::string_view() : rest.substr(line_end + 1);
 
   t.write(kHistoryFile, file);

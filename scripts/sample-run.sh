@@ -21,6 +21,7 @@ run() {  # run <output file> <arguments...>: standard input closed, as from a sc
 }
 
 echo "Running the sample keeper's job:"
+run msgs.txt MSGS
 run short-list.txt LIST
 run long-list.txt LIST LONG
 run outdated.txt LIST OUTDATED
@@ -37,6 +38,11 @@ run history.txt HISTORY
 echo
 echo "Results are in $work: the *.txt files above, the activity log VELLOMAR.LOG,"
 echo "ERROR.LOG, the history file VELLOMAR.HIS and the updated database VELLOMAR.DAT."
+echo
+echo "MSGS answered the submissions in $work/MAIL with these stored messages (the"
+echo "submissions themselves are consumed):"
+grep -a 'Replying with message\|Sending Hijack warning' msgs.txt | sed 's/^ */  /'
+echo "The replies are $(cd MAIL && ls *.msg 2>/dev/null | sed "s|^|$work/MAIL/|" | tr '\n' ' ')"
 echo
 echo "The short list:"
 sed -n '/^Allocating/,$p' short-list.txt

@@ -19,11 +19,11 @@ const std::array<CommandRow, 34> kVerboseCommands = {{
     {"DROP", "DROP <areatag> = drop an echo from the database.\n", cmd_drop},
     {"EDIT", "EDIT <areatag> = edit echo.\n", cmd_edit},
     {"DISPLAY", "DISPLAY <areatag> [LIKE <format file>|MODUPD|RULES].\n", cmd_display},
-    {"NOTIFY", "NOTIFY <tagspec|@group|^moderator|~messenger|ALL> = notify moderators.\n", cmd_notify},
-    {"ANNOUNCE", "ANNOUNCE <areatag|DELETED> = announce.\n", cmd_announce},
-    {"SORT", "SORT [database] = sort database.\n", cmd_sort},
+    {"NOTIFY", "NOTIFY <tagspec|@group|^moderator|~messenger|ALL> = notify moderators.\n", nullptr, "NOTIFY"},
+    {"ANNOUNCE", "ANNOUNCE <areatag|DELETED> = announce.\n", nullptr, "ANNOUNCE"},
+    {"SORT", "SORT [database] = sort database.\n", nullptr, "SORT"},
     {"DELETE", "DELETE  = delete outdated echoes.\n", cmd_delete},
-    {"PACK", "PACK [database] = pack database.\n", cmd_pack},
+    {"PACK", "PACK [database] = pack database.\n", nullptr, "PACK"},
     {"LIST",
      "LIST <SHORT|LONG|LIKE <format file>|OUTDATED|DELETED|ACTIVE\n\t  "
      "|UNLISTED|@<group>|![areafile]|#<node>|^<moderator> > [/PASS]",
@@ -31,33 +31,33 @@ const std::array<CommandRow, 34> kVerboseCommands = {{
     {"PUBLISH",
      "PUBLISH <SHORT|LONG|HTML|LIKE <fmt file>|OUTDATED|@<group>|![areafile]/#<node> >.\n", cmd_publish},
     {"CONFIG", "CONFIG = configuration.\n", cmd_config},
-    {"IMPORT", "IMPORT <database> [/U|/S] = import echoes from database.\n", cmd_import},
+    {"IMPORT", "IMPORT <database> [/U|/S] = import echoes from database.\n", nullptr, "IMPORT"},
     {"COPY",
      "COPY <spec> <database> [/U|/S|/A][/D][/P].\n\t\tspec = "
      "<tagspec|ALL|DELETED|@<group>|^<mod>|~<msgr>|![file]/#<node> >",
-     cmd_copy},
+     nullptr, "COPY"},
     {"ACTIVATE", "ACTIVATE <areatag> = chg status to active.\n", cmd_activate},
     {"UPDATE", "UPDATE <areatag|@group> = update entry.\n", cmd_update},
-    {"FIX", "FIX = fix database.\n", cmd_fix},
+    {"FIX", "FIX = fix database.\n", nullptr, "FIX"},
     {"HISTORY", "HISTORY = display history of vellomar activity.\n", cmd_history},
-    {"BROWSE", "BROWSE [database] = browse and edit.\n", cmd_browse},
-    {"SUBMIT", "SUBMIT <areatag|@group> [TO <address>] = submit to ECHOLIST.\n", cmd_submit},
-    {"WARNINGS", "WARNINGS = sends deletion warning messages to moderators.\n", cmd_warnings},
-    {"TXTFILES", "TXTFILES [path] = process .ECO files.\n", cmd_txtfiles},
-    {"CONVERT", "CONVERT unused.\n", cmd_convert},
-    {"TRAFFIC", "TRAFFIC <filespec> = import traffic count.\n", cmd_traffic},
+    {"BROWSE", "BROWSE [database] = browse and edit.\n", nullptr, "BROWSE"},
+    {"SUBMIT", "SUBMIT <areatag|@group> [TO <address>] = submit to ECHOLIST.\n", nullptr, "SUBMIT"},
+    {"WARNINGS", "WARNINGS = sends deletion warning messages to moderators.\n", nullptr, "WARNINGS"},
+    {"TXTFILES", "TXTFILES [path] = process .ECO files.\n", nullptr, "TXTFILES"},
+    {"CONVERT", "CONVERT unused.\n", nullptr, "CONVERT (the old-list import)"},
+    {"TRAFFIC", "TRAFFIC <filespec> = import traffic count.\n", nullptr, "TRAFFIC"},
     {"POST", "POST <RULES|QUERY|FILE <filespec>> <areatag> = post in areatag.\n", cmd_post},
     {"ELIST",
      "ELIST [filespec [/N]|INDEX <filespec>|BROWSE] =\n\t\tconverts EList <filespec) to CONVERTS.DAT, or "
      "index/browse.\n",
-     cmd_elist},
+     nullptr, "ELIST"},
     {"AUTO", "AUTO function only valid in QUORVEN.\n", cmd_auto},
-    {"MENU", "MENU = use menu.\n", cmd_menu},
+    {"MENU", "MENU = use menu.\n", nullptr, "MENU (the pull-down menu)"},
     {"PASSWORDS", "PASSWORDS <filespec> [/O] [/N] [/U] = import passwords,\t\t/Overwrite, /Update, /NonStop.\n",
-     cmd_passwords},
-    {"OS", "OS = Vellomar commandline", cmd_os},
-    {"BATCH", "BATCH <filespec> = run Vellomar commands in <filespec>", cmd_batch},
-    {"REDATE", "REDATE <fromfile> mm-dd-yy /C /U = /Creation /Update", cmd_redate},
+     nullptr, "PASSWORDS (the password import)"},
+    {"OS", "OS = Vellomar commandline", nullptr, "OS (the command shell)"},
+    {"BATCH", "BATCH <filespec> = run Vellomar commands in <filespec>", nullptr, "BATCH"},
+    {"REDATE", "REDATE <fromfile> mm-dd-yy /C /U = /Creation /Update", nullptr, "REDATE"},
 }};
 
 const std::array<CommandRow, 3> kSecondCommands = {{
@@ -70,6 +70,11 @@ const std::array<CommandRow, 3> kSecondCommands = {{
 
 std::span<const CommandRow> verbose_commands() { return kVerboseCommands; }
 std::span<const CommandRow> second_commands() { return kSecondCommands; }
+
+OrEnd<int> run_row(Context& ctx, const CommandRow& row, const CommandLine& args) {
+  if (row.handler == nullptr) return command_not_available(ctx, row.not_built);
+  return row.handler(ctx, args);
+}
 
 bool command_matches(const CommandRow& row, std::string_view command) {
   return starts_with_ignoring_case(command, row.word);
@@ -90,10 +95,10 @@ OrEnd<int> verbose_dispatch(Context& ctx, const CommandLine& args) {
       ctx.screen.put(row.help);
       continue;
     }
-    return row.handler(ctx, args);
+    return run_row(ctx, row, args);
   }
   for (const CommandRow& row : kSecondCommands) {
-    if (command_matches(row, command)) return row.handler(ctx, args);
+    if (command_matches(row, command)) return run_row(ctx, row, args);
   }
   ctx.screen.put("\n ");
   return 1;

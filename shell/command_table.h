@@ -15,8 +15,12 @@ using CommandHandler = OrEnd<int> (*)(Context& ctx, const CommandLine& args);
 struct CommandRow {
   const char* word;
   const char* help;  // printed for the word followed by a lone "?"
-  CommandHandler handler;
+  CommandHandler handler;  // null for a part of the program not built yet:
+  const char* not_built = nullptr;  // then its name, said by command_not_available
 };
+
+// The row's handler, or the one placeholder that says its part is not available yet.
+OrEnd<int> run_row(Context& ctx, const CommandRow& row, const CommandLine& args);
 
 // The 34 rows, in their fixed order.
 std::span<const CommandRow> verbose_commands();

@@ -8,6 +8,7 @@
 #include "core/history.h"
 #include "core/text_stream.h"
 #include "core/updates.h"
+#include "netmail/mail_processing.h"
 #include "output/posting.h"
 #include "platform/path.h"
 #include "publish/entry_formats.h"
@@ -39,7 +40,6 @@ OrEnd<int> cmd_usage(Context& ctx, const CommandLine&) {
   return 0;
 }
 
-OrEnd<int> cmd_msgs(Context& ctx, const CommandLine&) { return command_not_available(ctx, "MSGS (processing the netmail folder)"); }
 
 OrEnd<int> cmd_add(Context& ctx, const CommandLine& args) {
   if (equal_ignoring_case(args.slot(2), "GROUP")) return command_not_available(ctx, "ADD GROUP (the group database)");
@@ -60,6 +60,47 @@ OrEnd<int> cmd_edit(Context& ctx, const CommandLine& args) {
   return 0;
 }
 
+OrEnd<int> run_msgs(Context& ctx, const CommandLine& args, std::optional<std::string_view> folder) {
+  NetmailState own;  // a command run outside start-up (a test) counts the folders itself
+  if (args.netmail == nullptr) {
+    (void)highmail(ctx.fs, ctx.cfg, ctx.screen, own);
+    (void)highrcvd(ctx.fs, ctx.cfg, ctx.screen, own);
+  }
+  return process_mail(ctx, args.netmail != nullptr ? *args.netmail : own, folder);
+}
+
+OrEnd<int> cmd_msgs(Context& ctx, const CommandLine& args) {
+  return run_msgs(ctx, args, args.argc >= 3 ? std::optional<std::string_view>(args.slot(2)) : std::nullopt);
+}
+
+// POST: `kind` RULES or QUERY with an area tag in `name`, or FILE with a file name in `name`
+// and the area in `area` (the configured ann_areatag when the command line gave none). An
+// echo not found or a file that does not exist posts nothing.
+static int post_command(Context& ctx, NetmailState& netmail, std::string_view kind, std::string_view name,
+                        std::string_view area) {
+  PostTools tools{ctx.fs, ctx.clock, ctx.cfg, ctx.screen, ctx.logs.activity, netmail};
+  const std::optional<std::string_view> tag = name.empty() ? std::nullopt : std::optional(name);
+  if (equal_ignoring_case(kind, "RULES")) {
+    if (find_echo(ctx, tag) == 0) return post_rules(tools, ctx.current_echo, name);
+  } else if (equal_ignoring_case(kind, "QUERY")) {
+    if (find_echo(ctx, tag) == 0) {
+      return post_query(tools, ctx.current_echo, [&ctx](TextStream& out) { (void)long_entry(ctx, out); });
+    }
+  } else if (equal_ignoring_case(kind, "FILE")) {
+    if (!name.empty() && ctx.fs.exists(std::string(name)) && !ctx.fs.is_directory(std::string(name))) {
+      return post_file(tools, name, area);
+    }
+  }
+  return 0;
+}
+
+OrEnd<int> cmd_post(Context& ctx, const CommandLine& args) {
+  NetmailState own;
+  NetmailState& netmail = args.netmail != nullptr ? *args.netmail : own;
+  const std::string_view area = args.argc < 5 ? ctx.cfg.ann_areatag.view() : args.slot(4);
+  return post_command(ctx, netmail, args.slot(2), args.slot(3), area);
+}
+
 OrEnd<int> cmd_display(Context& ctx, const CommandLine& args) {
   const std::string tag(args.slot(2));
   log_activity(ctx, "Displaying echo %s", tag.c_str());
@@ -78,9 +119,6 @@ OrEnd<int> cmd_display(Context& ctx, const CommandLine& args) {
   return long_entry(ctx, out);
 }
 
-OrEnd<int> cmd_notify(Context& ctx, const CommandLine&) { return command_not_available(ctx, "NOTIFY"); }
-OrEnd<int> cmd_announce(Context& ctx, const CommandLine&) { return command_not_available(ctx, "ANNOUNCE"); }
-OrEnd<int> cmd_sort(Context& ctx, const CommandLine&) { return command_not_available(ctx, "SORT"); }
 
 OrEnd<int> cmd_delete(Context& ctx, const CommandLine& args) {
   const std::string_view word = args.slot(2);
@@ -89,7 +127,6 @@ OrEnd<int> cmd_delete(Context& ctx, const CommandLine& args) {
   return drop_echo(ctx, word);
 }
 
-OrEnd<int> cmd_pack(Context& ctx, const CommandLine&) { return command_not_available(ctx, "PACK"); }
 OrEnd<int> cmd_list(Context& ctx, const CommandLine& args) {
   return list_command(ctx, args.slot(2), args.slot(3), args.slot(4));
 }
@@ -100,40 +137,17 @@ OrEnd<int> cmd_publish(Context& ctx, const CommandLine& args) {
 }
 
 OrEnd<int> cmd_config(Context& ctx, const CommandLine&) { return command_not_available(ctx, unbuilt::kConfigEditor); }
-OrEnd<int> cmd_import(Context& ctx, const CommandLine&) { return command_not_available(ctx, "IMPORT"); }
-OrEnd<int> cmd_copy(Context& ctx, const CommandLine&) { return command_not_available(ctx, "COPY"); }
 OrEnd<int> cmd_activate(Context& ctx, const CommandLine& args) { return activate_echo(ctx, args.slot(2)); }
 OrEnd<int> cmd_update(Context& ctx, const CommandLine& args) {
   return update_echo(ctx, args.slot(2), args.slot(3));
 }
-OrEnd<int> cmd_fix(Context& ctx, const CommandLine&) { return command_not_available(ctx, "FIX"); }
 
 OrEnd<int> cmd_history(Context& ctx, const CommandLine& args) {
   ScreenStream out(ctx.screen);
   return show_history(ctx, out, args.slot(2), equal_ignoring_case(args.slot(3), "PACK"));
 }
 
-OrEnd<int> cmd_browse(Context& ctx, const CommandLine&) { return command_not_available(ctx, "BROWSE"); }
-OrEnd<int> cmd_submit(Context& ctx, const CommandLine&) { return command_not_available(ctx, "SUBMIT"); }
-OrEnd<int> cmd_warnings(Context& ctx, const CommandLine&) { return command_not_available(ctx, "WARNINGS"); }
-OrEnd<int> cmd_txtfiles(Context& ctx, const CommandLine&) { return command_not_available(ctx, "TXTFILES"); }
-OrEnd<int> cmd_convert(Context& ctx, const CommandLine&) { return command_not_available(ctx, "CONVERT (the old-list import)"); }
-OrEnd<int> cmd_traffic(Context& ctx, const CommandLine&) { return command_not_available(ctx, "TRAFFIC"); }
-OrEnd<int> cmd_post(Context& ctx, const CommandLine& args) {
-  // Until the writer's state joins the context, POST keeps it for its one posting.
-  NetmailState netmail;
-  const std::optional<std::string_view> area =
-      args.argc < 5 ? std::nullopt : std::optional<std::string_view>(args.slot(4));
-  return post_command(ctx, netmail, args.slot(2), args.slot(3), area,
-                      [](Context& c, TextStream& out) { (void)long_entry(c, out); });
-}
-OrEnd<int> cmd_elist(Context& ctx, const CommandLine&) { return command_not_available(ctx, "ELIST"); }
 OrEnd<int> cmd_auto(Context&, const CommandLine&) { return 0; }
-OrEnd<int> cmd_menu(Context& ctx, const CommandLine&) { return command_not_available(ctx, "MENU (the pull-down menu)"); }
-OrEnd<int> cmd_passwords(Context& ctx, const CommandLine&) { return command_not_available(ctx, "PASSWORDS (the password import)"); }
-OrEnd<int> cmd_os(Context& ctx, const CommandLine&) { return command_not_available(ctx, "OS (the command shell)"); }
-OrEnd<int> cmd_batch(Context& ctx, const CommandLine&) { return command_not_available(ctx, "BATCH"); }
-OrEnd<int> cmd_redate(Context& ctx, const CommandLine&) { return command_not_available(ctx, "REDATE"); }
 
 OrEnd<int> cmd_cls(Context& ctx, const CommandLine&) {
   ctx.screen.clear_screen();

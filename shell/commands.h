@@ -2,6 +2,9 @@
 // The handlers of the verbose command words. Each reads its words from the command line,
 // passes them to the operation as parameters and returns the command's result, or the end
 // of the run.
+#include <optional>
+#include <string_view>
+
 #include "platform/fatal_end.h"
 
 namespace vellomar {
@@ -11,38 +14,19 @@ struct CommandLine;
 
 OrEnd<int> cmd_usage(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_msgs(Context& ctx, const CommandLine& args);
+OrEnd<int> cmd_post(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_add(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_drop(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_edit(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_display(Context& ctx, const CommandLine& args);
-OrEnd<int> cmd_notify(Context& ctx, const CommandLine& args);
-OrEnd<int> cmd_announce(Context& ctx, const CommandLine& args);
-OrEnd<int> cmd_sort(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_delete(Context& ctx, const CommandLine& args);
-OrEnd<int> cmd_pack(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_list(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_publish(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_config(Context& ctx, const CommandLine& args);
-OrEnd<int> cmd_import(Context& ctx, const CommandLine& args);
-OrEnd<int> cmd_copy(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_activate(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_update(Context& ctx, const CommandLine& args);
-OrEnd<int> cmd_fix(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_history(Context& ctx, const CommandLine& args);
-OrEnd<int> cmd_browse(Context& ctx, const CommandLine& args);
-OrEnd<int> cmd_submit(Context& ctx, const CommandLine& args);
-OrEnd<int> cmd_warnings(Context& ctx, const CommandLine& args);
-OrEnd<int> cmd_txtfiles(Context& ctx, const CommandLine& args);
-OrEnd<int> cmd_convert(Context& ctx, const CommandLine& args);
-OrEnd<int> cmd_traffic(Context& ctx, const CommandLine& args);
-OrEnd<int> cmd_post(Context& ctx, const CommandLine& args);
-OrEnd<int> cmd_elist(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_auto(Context& ctx, const CommandLine& args);
-OrEnd<int> cmd_menu(Context& ctx, const CommandLine& args);
-OrEnd<int> cmd_passwords(Context& ctx, const CommandLine& args);
-OrEnd<int> cmd_os(Context& ctx, const CommandLine& args);
-OrEnd<int> cmd_batch(Context& ctx, const CommandLine& args);
-OrEnd<int> cmd_redate(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_cls(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_database(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_ask_show_passwords(Context& ctx, const CommandLine& args);
@@ -55,6 +39,10 @@ inline constexpr const char* kEditScreen = "EDIT (the edit screen)";
 inline constexpr const char* kConfigEditor = "CONFIG (the configuration editor)";
 inline constexpr const char* kMainMenu = "The main menu";
 }  // namespace unbuilt
+
+// MSGS and -m: the netmail folder, mailpath or `folder`; the end of the run (13) when the
+// database cannot be written.
+OrEnd<int> run_msgs(Context& ctx, const CommandLine& args, std::optional<std::string_view> folder);
 
 // Says plainly that a command word is known but its part of the program is not built yet.
 int command_not_available(Context& ctx, const char* what);

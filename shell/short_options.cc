@@ -28,14 +28,27 @@ int option_kind(char letter) {
   return (at + 1 < kOptionLetters.size() && kOptionLetters[at + 1] == ':') ? 2 : 1;
 }
 
-MaybeEnd run_option(Context& ctx, const ParsedOption& option) {
+// The options whose part of the program is not built yet, by the name the notice gives it.
+struct UnbuiltOption {
+  char letter;
+  const char* name;
+};
+constexpr UnbuiltOption kUnbuiltOptions[] = {
+    {'a', unbuilt::kAddScreen},     {'b', "The burn (-b)"},          {'c', "The configuration editor (-c)"},
+    {'g', "SORT (-g)"},             {'i', "The old-list import (-i)"},
+    {'n', "NOTIFY (-n)"},           {'p', "PUBLISH (-p)"},           {'w', "The weed run (-w)"},
+};
+
+MaybeEnd run_option(Context& ctx, const CommandLine& args, const ParsedOption& option) {
   log_activity(ctx, "Executing command line options %c%s", option.letter, option.argument.c_str());
+  for (const UnbuiltOption& row : kUnbuiltOptions) {
+    if (row.letter != option.letter) continue;
+    command_not_available(ctx, row.name);
+    return Done{};
+  }
   ScreenStream out(ctx.screen);
   switch (option.letter) {
     case '?': show_short_usage(ctx); break;
-    case 'a': command_not_available(ctx, unbuilt::kAddScreen); break;
-    case 'b': command_not_available(ctx, "The burn (-b)"); break;
-    case 'c': command_not_available(ctx, "The configuration editor (-c)"); break;
     case 'd': {
       OrEnd<int> dropped = drop_echo(ctx, option.argument);
       if (dropped.ended()) return std::move(dropped).end();
@@ -58,19 +71,18 @@ MaybeEnd run_option(Context& ctx, const ParsedOption& option) {
         ctx.screen.print("Can't find area %s\n", option.argument.c_str());
       }
       break;
-    case 'g': command_not_available(ctx, "SORT (-g)"); break;
-    case 'i': command_not_available(ctx, "The old-list import (-i)"); break;
     case 'l':
       if (long_list(ctx, out) == 0) {
         OrEnd<int> paused = any_key_pause(ctx.screen, ctx.clock, ctx.input);
         if (paused.ended()) return std::move(paused).end();
       }
       break;
-    case 'm': command_not_available(ctx, "MSGS (-m)"); break;
-    case 'n': command_not_available(ctx, "NOTIFY (-n)"); break;
-    case 'p': command_not_available(ctx, "PUBLISH (-p)"); break;
+    case 'm': {
+      OrEnd<int> processed = run_msgs(ctx, args, std::nullopt);
+      if (processed.ended()) return std::move(processed).end();
+      break;
+    }
     case 's': short_list(ctx, out); break;
-    case 'w': command_not_available(ctx, "The weed run (-w)"); break;
     case 'z':
       // From the command line no tag is asked for, so nothing is found to announce.
       if (find_echo(ctx, std::nullopt) == 0) command_not_available(ctx, "ANNOUNCE (-z)");
@@ -130,8 +142,8 @@ std::vector<ParsedOption> scan_short_options(Context& ctx, const CommandLine& ar
 
 MaybeEnd run_short_options(Context& ctx, const CommandLine& args) {
   std::optional<FatalEnd> ended;
-  scan_short_options(ctx, args, [&ctx, &ended](const ParsedOption& option) {
-    MaybeEnd ran = run_option(ctx, option);
+  scan_short_options(ctx, args, [&ctx, &args, &ended](const ParsedOption& option) {
+    MaybeEnd ran = run_option(ctx, args, option);
     if (ran.ended()) ended.emplace(std::move(ran).end());
     return !ended;
   });

@@ -5,6 +5,7 @@
 #include "config/config_file.h"
 #include "console/prompts.h"
 #include "core/database.h"
+#include "output/netmail_writer.h"
 #include "platform/path.h"
 #include "shell/command_table.h"
 #include "shell/commands.h"
@@ -120,8 +121,10 @@ OrEnd<int> run(Context& ctx, const CommandLine& args) {
     ctx.screen.flush();
     return 0;
   }
-  // The message counters of the netmail and received folders are set once the netmail
-  // writer exists; nothing before it reads them.
+  if (args.netmail != nullptr) {
+    (void)highmail(ctx.fs, ctx.cfg, ctx.screen, *args.netmail);
+    (void)highrcvd(ctx.fs, ctx.cfg, ctx.screen, *args.netmail);
+  }
   open_activity_log(ctx);
   open_error_log(ctx);
   ctx.current_echo.clear();
@@ -148,6 +151,8 @@ OrEnd<int> run(Context& ctx, const CommandLine& args) {
 int run_vellomar(Context& ctx, int argc, const char* const* argv) {
   CommandLine args;
   if (!copy_arguments(ctx, args, argc, argv)) return 1;
+  NetmailState netmail;  // the writer's state for the whole run
+  args.netmail = &netmail;
   OrEnd<int> result = run(ctx, args);
   if (result.ended()) return finish_fatal_end(ctx, std::move(result).end());
   return result.value();

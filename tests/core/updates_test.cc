@@ -309,6 +309,65 @@ TEST_F(MergeUpdateTest, MergesGivenFieldsAndKeepsTheRest) {
   EXPECT_TRUE(actions.calls.empty());
 }
 
+// Each field the merge takes from a submission is one row: given in the work echo it
+// replaces the stored value, left empty (or 0) it keeps the stored one. Dropping any field
+// from the merge fails its row.
+TEST(MergeUpdateFields, EachGivenFieldReplacesAndEachEmptyOneKeeps) {
+  struct Field {
+    const char* name;
+    void (*set)(ECHO&, int which);      // which 1: the stored value, 2: the submitted one
+    bool (*holds)(const ECHO&, int which);
+  };
+#define TEXT_FIELD(f)                                                                            \
+  Field{#f, [](ECHO& e, int w) { e.f.assign(w == 1 ? "stored " #f : "given " #f); },            \
+        [](const ECHO& e, int w) { return e.f.view() == (w == 1 ? "stored " #f : "given " #f); }}
+#define NUMBER_FIELD(f, a, b)                                                                    \
+  Field{#f, [](ECHO& e, int w) { e.f = w == 1 ? (a) : (b); },                                  \
+        [](const ECHO& e, int w) { return e.f == (w == 1 ? (a) : (b)); }}
+  const Field fields[] = {
+      Field{"ShortDesc", [](ECHO& e, int w) { e.ShortDesc.assign(w == 1 ? "stored" : "given"); },
+            [](const ECHO& e, int w) { return e.ShortDesc.view() == (w == 1 ? "stored" : "given"); }},
+      TEXT_FIELD(LongDesc),
+      Field{"group", [](ECHO& e, int w) { e.group.assign(w == 1 ? "OLD" : "NEW"); },
+            [](const ECHO& e, int w) { return e.group.view() == (w == 1 ? "OLD" : "NEW"); }},
+      TEXT_FIELD(Restr),
+      TEXT_FIELD(space.Language),
+      NUMBER_FIELD(traffic, 11, 22),
+      NUMBER_FIELD(TrafficPeriod, 1, 2),
+      TEXT_FIELD(OrigNetw),
+      TEXT_FIELD(distribution),
+      TEXT_FIELD(gates),
+      NUMBER_FIELD(nodes, 33, 44),
+      NUMBER_FIELD(RestFlag, kRestSysops, kRestSysops | 0x02),
+  };
+#undef TEXT_FIELD
+#undef NUMBER_FIELD
+  for (const Field& f : fields) {
+    for (const bool given : {true, false}) {
+      TestContext t;
+      Context& ctx = *t.ctx;
+      ECHO stored_echo;
+      stored_echo.version = kRecordVersion;
+      stored_echo.areatag.assign("COOKING");
+      f.set(stored_echo, 1);
+      const std::vector<std::uint8_t> image = write_echo_record(stored_echo);
+      t.write(kDatabase, std::string(image.begin(), image.end()));
+      ASSERT_EQ(open_database(ctx, kDatabase), 0);
+      ASSERT_EQ(build_tag_index(ctx), 0);
+      ASSERT_EQ(find_echo(ctx, "COOKING"), 0);
+      ctx.work_echo.clear();
+      ctx.work_echo.areatag.assign("COOKING");
+      if (given) f.set(ctx.work_echo, 2);
+      ASSERT_EQ(merge_update(ctx, 0), 0) << f.name;
+      ECHO back;
+      const std::string bytes = t.read(kDatabase);
+      ASSERT_TRUE(read_echo_record(
+          std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), kEchoSize), back));
+      EXPECT_TRUE(f.holds(back, given ? 2 : 1)) << f.name << (given ? " given: not replaced" : " empty: not kept");
+    }
+  }
+}
+
 TEST_F(MergeUpdateTest, NoneSwitchClearsTheRestrictionFlags) {
   ctx().work_echo.RestFlag = kRestClearAll;
   ctx().cfg.defbit = kDefAnnounceUpdates;
@@ -327,7 +386,7 @@ TEST_F(MergeUpdateTest, NewPasswordIsStoredAndTheLogNamesOnlyTheEcho) {
   EXPECT_EQ(t.terminal.output.find("secret"), std::string::npos);
 }
 
-TEST_F(MergeUpdateTest, MarkDeletedTakesTheSubmittersAddressButKeepsTheEmail) {
+TEST_F(MergeUpdateTest, MarkDeletedTakesTheSubmittersWholeMessengerEmailIncluded) {
   ctx().work_echo.Msgr.domain.assign("fidonet");
   ASSERT_EQ(mark_deleted(ctx()), 0);
   const ECHO e = stored(1);
@@ -337,7 +396,9 @@ TEST_F(MergeUpdateTest, MarkDeletedTakesTheSubmittersAddressButKeepsTheEmail) {
   EXPECT_EQ(e.Msgr.name.str(), "New Messenger");
   EXPECT_EQ(e.Msgr.node, 30);
   EXPECT_EQ(e.Msgr.domain.str(), "fidonet");
-  EXPECT_EQ(e.Msgr.email.str(), "msgr@example.org");
+  // The confirmation goes to the sender of the deletion, not to the previous messenger.
+  EXPECT_EQ(e.Msgr.email.str(), "new@example.org");
+  EXPECT_EQ(e.Msgr, ctx().work_echo.Msgr);
   EXPECT_FALSE(t.exists(kHistoryFile));  // the caller writes the history entry
 }
 

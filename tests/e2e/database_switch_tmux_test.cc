@@ -33,7 +33,7 @@ void write_database(const std::string& path, const std::vector<std::string>& tag
 }
 
 TEST(DatabaseSwitchOnATerminal, PicksTheSecondFileAndUsesIt) {
-  if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
+  ASSERT_TRUE(Tmux::available()) << "tmux is not installed: run scripts/install-deps.sh";
   TempDir box;
   const std::string keeper = box.file("keeper");
   std::filesystem::create_directory(keeper);

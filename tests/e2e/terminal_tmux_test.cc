@@ -25,7 +25,7 @@ std::string slurp(const std::string& path) {
 class TerminalSession : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(Tmux::available()) << "tmux is not installed: run scripts/install-deps.sh";
     std::filesystem::create_directory(keeper);
     std::ofstream out(keeper + "/VELLOMAR.DAT", std::ios::binary | std::ios::trunc);
     for (const char* tag : {"KEEPER_CHAT", "COOKING"}) {

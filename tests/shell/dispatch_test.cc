@@ -57,6 +57,21 @@ TEST(CommandTable, AWordMatchesWhenTheCommandBeginsWithIt) {
   for (const Case& c : cases) EXPECT_EQ(row_for(c.command), c.row) << c.command;
 }
 
+TEST(CommandTable, EveryPartNotBuiltYetSaysSoPlainly) {
+  int placeholders = 0;
+  for (const CommandRow& row : verbose_commands()) {
+    if (row.handler != nullptr) continue;
+    ++placeholders;
+    ASSERT_NE(row.not_built, nullptr) << row.word;
+    TestContext t;
+    const OrEnd<int> ran = verbose_dispatch(*t.ctx, command_line({row.word}));
+    EXPECT_TRUE(ran == 1) << row.word;
+    EXPECT_EQ(t.terminal.output, std::string("\n") + row.not_built + " is not available yet in this version of Vellomar.\n")
+        << row.word;
+  }
+  EXPECT_GT(placeholders, 0);
+}
+
 TEST(CommandLine, JoinedLineIsUpperCaseWithSingleBlanks) {
   TestContext t;
   const CommandLine t_args = command_line({"list", "@hobby", "/pass"});

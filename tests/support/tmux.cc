@@ -6,6 +6,9 @@
 #include <iterator>
 #include <thread>
 
+#include <signal.h>
+#include <sys/types.h>
+
 #include "tests/support/run_program.h"
 
 namespace vellomar::testing {
@@ -23,12 +26,19 @@ std::string slurp(const std::string& path) {
 
 Tmux::Tmux(const std::string& folder) : socket_(folder + "/tmux.sock"), capture_(folder + "/screen.txt") {}
 
-Tmux::~Tmux() { (void)run("kill-server >/dev/null 2>&1"); }
+Tmux::~Tmux() {
+  if (server_pid_ > 0) (void)::kill(static_cast<pid_t>(server_pid_), SIGTERM);
+}
 
 bool Tmux::available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 bool Tmux::start(const std::string& shell_command) {
-  return run("new-session -d -x 80 -y 25 -s vm " + shell_quote(shell_command)) == 0;
+  if (run("new-session -d -x 80 -y 25 -s vm " + shell_quote(shell_command)) != 0) return false;
+  // The server runs on our own socket; its process id is what the destructor ends.
+  const std::string pid_file = capture_ + ".pid";
+  if (run("display-message -p -t vm '#{pid}' >" + shell_quote(pid_file)) != 0) return false;
+  server_pid_ = std::atol(slurp(pid_file).c_str());
+  return server_pid_ > 0;
 }
 
 bool Tmux::send(const std::string& key) { return run("send-keys -t vm " + key) == 0; }

@@ -8,10 +8,13 @@ namespace vellomar::testing {
 class Tmux {
  public:
   explicit Tmux(const std::string& folder);
+  // Ends the tmux server this object started, by its process id.
   ~Tmux();
   Tmux(const Tmux&) = delete;
   Tmux& operator=(const Tmux&) = delete;
 
+  // tmux is installed. The tests need it (scripts/install-deps.sh installs it): they fail
+  // without it, never skip.
   static bool available();
   bool start(const std::string& shell_command);
   bool send(const std::string& key);  // tmux key names: "Enter", "Down", "x"
@@ -25,6 +28,7 @@ class Tmux {
  private:
   int run(const std::string& args);
   std::string socket_, capture_;
+  long server_pid_ = 0;  // the server this object started; the only process it ends
 };
 
 }  // namespace vellomar::testing
