@@ -8,6 +8,7 @@
 
 #include "core/logs.h"
 #include "netmail/message_file.h"
+#include "netmail/queries.h"
 #include "netmail/submission_processing.h"
 #include "platform/path.h"
 
@@ -37,7 +38,7 @@ long leading_number(std::string_view name) {
 
 std::string plural(std::size_t n) { return n == 1 ? "" : "s"; }
 
-// Queries and rule files have handlers of their own that this build does not have yet; such
+// Rule files have handlers of their own that this build does not have yet; such
 // a message stays where it is, to be answered by a later version, never consumed unanswered.
 int leave_unhandled(Context& ctx, const char* kind) {
   ctx.screen.print("\n\t%s messages are not handled yet in this version of %s: the message stays in the folder", kind,
@@ -65,8 +66,11 @@ Outcome classify_and_handle(MailRun& run, std::string_view text) {
     }
     ctx.screen.print("\tCOOKBOOK QUERY! from %d/%d", h.orig_net, h.orig_node);
     log_activity(ctx, " COOKBOOK QUERY from %d/%d", h.orig_net, h.orig_node);
-    leave_unhandled(ctx, "Cookbook query");
-    return Outcome::kLeave;
+    // Answered or not, the query is finished: a query that cannot be answered now would
+    // fail the same way at every run.
+    const MessageHeader query = h;
+    (void)cookbook_reply(ctx, run.netmail, query, text);
+    return Outcome::kFinish;
   }
   if (!wildcard_match("ECHO*", to_name)) return Outcome::kLeave;
   if (!at_this_node) {
@@ -78,8 +82,9 @@ Outcome classify_and_handle(MailRun& run, std::string_view text) {
   if (wildcard_match("ECHO*", subject) && contains(subject, "QUE")) {
     ctx.screen.print("\tVELLOMAR QUERY! from %d/%d", h.orig_net, h.orig_node);
     log_activity(ctx, " VELLOMAR QUERY from %d/%d", h.orig_net, h.orig_node);
-    leave_unhandled(ctx, "Echolist query");
-    return Outcome::kLeave;
+    const MessageHeader query = h;
+    (void)query_reply(ctx, run.netmail, query, text);
+    return Outcome::kFinish;
   }
   const bool is_mod = wildcard_match("MOD*", subject);
   if (is_mod && (contains(subject, "UPD") || contains(subject, "DEL"))) {

@@ -1,6 +1,6 @@
 // Writes the sample keeper folder that the README's main-job command runs on: a configuration,
 // an echo database of a few echoes, a format file, an areas file, a rule file and a netmail
-// folder of moderators' submissions for MSGS to answer.
+// folder of moderators' submissions and two queries for MSGS to answer, with a tiny recipe folder.
 // Usage: make_sample_keeper <folder>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +11,8 @@
 #include "core/config_record.h"
 #include "core/echo_record.h"
 #include "core/message_header.h"
+// The recipe files are laid out by the same small writer the recipe tests use.
+#include "tests/search/recipe_file_builder.h"
 
 namespace {
 
@@ -134,10 +136,11 @@ bool write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes
 }
 
 // A stored message as a mailer leaves it in the netmail folder: to the keeper at 8:999/999.
-bool write_message(const std::string& path, const char* from, int node, const char* subject, const std::string& text) {
+bool write_message(const std::string& path, const char* from, int node, const char* subject, const std::string& text,
+                   const char* to = "Echolist") {
   vellomar::MessageHeader h;
   h.from_name.assign(from);
-  h.to_name.assign("Echolist");
+  h.to_name.assign(to);
   h.subject.assign(subject);
   h.date_text.assign("20 Dec 26  18:42:00");
   h.orig_net = 999;
@@ -151,6 +154,8 @@ bool write_message(const std::string& path, const char* from, int node, const ch
   bytes.push_back(0);
   return write_bytes(path, bytes);
 }
+
+std::vector<std::uint8_t> as_bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
 bool write_text(const std::string& path, const std::string& text) {
   std::string crlf;
@@ -170,7 +175,7 @@ int main(int argc, char** argv) {
   }
   const std::string folder = std::string(argv[1]) + "/";
   std::error_code made;
-  for (const char* sub : {"MAIL", "RULES"}) std::filesystem::create_directories(folder + sub, made);
+  for (const char* sub : {"MAIL", "RULES", "COOKBOOK"}) std::filesystem::create_directories(folder + sub, made);
   const Sample samples[] = {
       {"KEEPER_CHAT", "Talk among echolist keepers", "ADMIN",
        "For the keepers of echolists in all zones. Listing policy, tools and the odd complaint.",
@@ -213,6 +218,19 @@ int main(int argc, char** argv) {
   ok = ok && write_message(folder + "MAIL/4.MSG", "Mara Quill", 10, "Moderator Update",
                            "TAG KEEPER_CHAT\rTITLE Talk among echolist keepers\rCOLOUR blue\r"
                            "TOTAL 44\r");
+  // A query for the hobby group and one echo, and a cookbook query, answered from the
+  // two-recipe folder of the recipe program.
+  ok = ok && write_message(folder + "MAIL/5.MSG", "Iris Moss", 30, "Echolist query",
+                           "/SHORT\r/G HOBBY\r/TAG cooking\r--- \r * Origin: Iris's garden (8:999/30)\r");
+  ok = ok && write_message(folder + "MAIL/6.MSG", "Ben Stove", 20, "soup", "Any soup, please.\r", "Cookbook");
+  vellomar::testing::RecipeFileBuilder recipes;
+  recipes.add({"Garden Soup", {"Soups", "Vegetables"}, 4, "bowls",
+               {{{0x82, 0, 0, 0, 0, 0}, "c", "Vegetable stock"}, {{0x81, 0, 0, 0, 0, 0}, "ea", "Leek, sliced"}},
+               {"Simmer the leek in the stock for 20 minutes."}});
+  recipes.add({"Saffron Rice", {"Rice"}, 2, "servings", {{{0x81, 0, 0, 0, 0, 0}, "c", "Rice"}}, {"Cook gently."}});
+  ok = ok && write_bytes(folder + "COOKBOOK/INDEX.MME", as_bytes(recipes.index_bytes()));
+  ok = ok && write_bytes(folder + "COOKBOOK/INGRED.MME", as_bytes(recipes.ingredient_bytes()));
+  ok = ok && write_bytes(folder + "COOKBOOK/DIRECT.MME", as_bytes(recipes.direction_bytes()));
   if (!ok) {
     std::fprintf(stderr, "make_sample_keeper: cannot write into %s\n", folder.c_str());
     return 1;

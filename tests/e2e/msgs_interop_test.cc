@@ -167,5 +167,46 @@ TEST_F(MsgsInterop, AnUpdateTossedByCrashmailIsAppliedAndItsReplyIsPackedByIt) {
   EXPECT_NE(packed.find("TOSSED.ECHO"), std::string::npos);
 }
 
+
+TEST_F(MsgsInterop, AQueryTossedByCrashmailIsAnsweredAndTheAnswerIsPackedByIt) {
+  require_crashmail();
+  ECHO e;
+  e.version = kRecordVersion;
+  e.areatag.assign("FIDONEWS");
+  e.group.assign("FN");
+  e.ShortDesc.assign("FidoNet News");
+  write("VELLOMAR.DAT", bytes(write_echo_record(e)));
+  write("SECURE/0000cafe.pkt",
+        inbound_packet("Echolist query", "\x01INTL 8:8101/999 2:250/100\r\x01MSGID: 2:250/100 5f3a1c21\r"
+                                         "/SHORT\r/TAG fidonews\r--- tear\r"));
+  const std::string tossed = crashmail("TOSSDIR " + shell_quote(dir.file("SECURE")) + " NOSECURITY");
+  ASSERT_EQ(netmail().size(), 1u) << tossed;
+
+  const ProgramRun r = run_program(dir.path(), "vellomar", {"MSGS"});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("\tVELLOMAR QUERY! from 250/100"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nReplying with message to Ann Moderator at 2:250/100"), std::string::npos) << r.out;
+  const std::vector<fsys::path> answers = netmail();
+  ASSERT_EQ(answers.size(), 1u);
+  MessageHeader ah;
+  const std::string answer = slurp(answers[0]);
+  ASSERT_GT(answer.size(), kMessageHeaderSize);
+  ASSERT_TRUE(read_message_header(std::span(reinterpret_cast<const std::uint8_t*>(answer.data()), kMessageHeaderSize), ah));
+  EXPECT_EQ(ah.attribute, kAttrPrivate | kAttrLocal);
+
+  const std::string scanned = crashmail("SCAN");
+  std::string packed;
+  for (const auto& f : fsys::recursive_directory_iterator(dir.file("OUT"))) {
+    if (f.is_regular_file()) packed += slurp(f.path());
+  }
+  ASSERT_GT(packed.size(), kPacketHeaderSize) << scanned;
+  EXPECT_NE(packed.find("Ann Moderator\0Echo Keeper\0Query response\0"s), std::string::npos) << scanned;
+  EXPECT_NE(packed.find("\x01INTL 2:250/100 8:8101/999\r"), std::string::npos);
+  EXPECT_NE(packed.find("\r\nThis message was generated in response to your vellomar query.\r\n\r\n"
+                        "Searching for Areatag FIDONEWS...\r\n\r\nFIDONEWS            (FN) FidoNet News\r--- Vellomar 3.48\r"),
+            std::string::npos)
+      << packed;
+}
+
 }  // namespace
 }  // namespace vellomar::testing

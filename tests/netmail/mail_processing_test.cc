@@ -13,6 +13,7 @@ namespace {
 
 using testing::Incoming;
 using testing::MailTest;
+using testing::header_of;
 using testing::node_of;
 using testing::stored_echo;
 
@@ -110,15 +111,12 @@ TEST_F(MailTest, MessagesForOthersOrOfIgnoredKindsStayUntouched) {
   }
 }
 
-TEST_F(MailTest, QueriesAndRuleFilesStayInTheFolderUntilTheirHandlersExist) {
-  Incoming query = hello();
-  query.subject = "Echolist query";
+TEST_F(MailTest, RuleFilesStayInTheFolderUntilTheirHandlersExist) {
   Incoming rule = hello();
   rule.subject = "FOO.RUL";
   Incoming mod_rul = hello();
   mod_rul.subject = "Moderator rules";
-  Incoming cook = hello("Cookbook");
-  for (const Incoming* m : {&query, &rule, &mod_rul, &cook}) {
+  for (const Incoming* m : {&rule, &mod_rul}) {
     SCOPED_TRACE(m->subject);
     const std::string bytes = m->bytes();
     t.write("MAIL/1.MSG", bytes);
@@ -126,9 +124,46 @@ TEST_F(MailTest, QueriesAndRuleFilesStayInTheFolderUntilTheirHandlersExist) {
     EXPECT_EQ(t.read("MAIL/1.MSG"), bytes);
     EXPECT_TRUE(printed("messages are not handled yet in this version of Vellomar: the message stays in the folder"))
         << t.terminal.output;
-    if (m == &query) { EXPECT_TRUE(printed("\tVELLOMAR QUERY! from 250/100")); }
     if (m == &mod_rul) { EXPECT_TRUE(printed("\tRULE FILE UPDATE! from 250/100")); }
-    if (m == &cook) { EXPECT_TRUE(printed("\tCOOKBOOK QUERY! from 250/100")); }
+  }
+}
+
+TEST_F(MailTest, QueriesAreAnsweredAndFinished) {
+  ctx().cfg.defbit = kDefSendReply | kDefKeepNetmail;
+  database({stored_echo("FOO", "SECRET", kAnn)});
+  Incoming query = hello();
+  query.subject = "Re: Echolist query";
+  query.text = "\x01MSGID: 2:250/100 1\r/SHORT\r/TAG foo\r";
+  Incoming cook = hello("Cookbook");
+  for (const Incoming* m : {&query, &cook}) {
+    SCOPED_TRACE(m->to);
+    for (const std::string& name : names("MAIL")) ASSERT_TRUE(ctx().fs.remove("MAIL\\" + name).ok());
+    t.write("MAIL/1.MSG", m->bytes());
+    (void)run_msgs();
+    // The query is gone from the folder (a received copy kept), and one answer is in its place.
+    const std::vector<std::string> left = names("MAIL");
+    ASSERT_EQ(left.size(), 1u) << t.terminal.output;
+    EXPECT_NE(left[0], "1.MSG");
+    const std::string answer = t.read("MAIL/" + left[0]);
+    const MessageHeader h = header_of(answer);
+    EXPECT_EQ(h.subject.str(), "Query response");
+    EXPECT_EQ(h.to_name.str(), "Ann Moderator");
+    EXPECT_EQ(h.dest_net, 250);
+    EXPECT_EQ(h.dest_node, 100);
+    EXPECT_FALSE(printed("not handled yet"));
+    EXPECT_EQ(header_of(t.read("RCVD/" + names("RCVD").back())).attribute & kAttrReceived, kAttrReceived);
+    if (m == &query) {
+      EXPECT_TRUE(printed("\tVELLOMAR QUERY! from 250/100"));
+      EXPECT_EQ(h.dest_zone, 2);
+      EXPECT_EQ(h.attribute, kAttrPrivate | kAttrLocal);
+      EXPECT_NE(answer.find("\r\n\r\nSearching for Areatag FOO...\r\n\r\nFOO                 Stored title"),
+                std::string::npos) << answer;
+    } else {
+      EXPECT_TRUE(printed("\tCOOKBOOK QUERY! from 250/100"));
+      EXPECT_EQ(h.dest_zone, 8);
+      EXPECT_EQ(h.attribute, kAttrLocal);  // the netmail defaults of this folder: nothing more
+      EXPECT_NE(answer.find("your cookbook query."), std::string::npos);
+    }
   }
 }
 
