@@ -182,6 +182,86 @@ TEST_F(Converters, ATakenBackupNameStopsBeforeAnythingChanges) {
   expect_files({"VELLOMAR.DAT", "vellomar.v2d"});
 }
 
+TEST_F(Converters, EveryKindNamesItsBackupAndStopsWhenTheNameIsTaken) {
+  const std::string v2_group = std::string(1, '\2') + std::string(kV2GroupSize - 1, 0);
+  const std::string v1_config = std::string(1, '\1') + std::string(v1::kConfigSize - 1, 0);
+  struct Case {
+    bool plover;
+    std::vector<std::string> args;
+    const char* name;
+    std::string bytes;
+    const char* backup;
+    const char* lines;  // the Converting and Saving backup lines
+  } cases[] = {
+      {false, {"X.DAT"}, "X.DAT", v2_echo_bytes("ONE"), "VELLOMAR.V2D",
+       "\nConverting database X.DAT to version 3\nSaving backup of version 2 as VELLOMAR.V2D"},
+      {false, {"GROUPS"}, "VELLOMAR.GRP", v2_group, "VELLOMAR.V2G",
+       "\nConverting group database to version 3\nSaving backup of version 2 as VELLOMAR.V2G"},
+      {false, {}, "VELLOMAR.CFG", v2_config_bytes("X.DAT"), "VELLOMAR.V2C",
+       "\nConverting configuration file to version 3\nSaving backup of version 2 as VELLOMAR.V2C"},
+      {false, {"quorven"}, "QUORVEN.CFG", v2_config_bytes("X.DAT"), "QUORVEN.V2C",
+       "\nConverting configuration file to version 3\nSaving backup of version 2 as QUORVEN.V2C"},
+      {true, {"X.DAT"}, "X.DAT", std::string(v1::kEchoSize, 'A'), "VELLOMAR.V1D",
+       "\nConverting database X.DAT to version 2\nSaving backup of version 1 as VELLOMAR.V1D"},
+      {true, {"Groups"}, "VELLOMAR.GRP", std::string(v1::kGroupSize, 'G'), "VELLOMAR.V1G",
+       "\nConverting group database to version 2\nSaving backup of version 1 as VELLOMAR.V1G"},
+      {true, {}, "VELLOMAR.CFG", v1_config, "VELLOMAR.V1C",
+       "\nConverting configuration file to version 2\nSaving backup of version 1 as VELLOMAR.V1C"},
+      {true, {"QUORVEN"}, "QUORVEN.CFG", v1_config, "QUORVEN.V1C",
+       "\nConverting configuration file to version 2\nSaving backup of version 1 as QUORVEN.V1C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    TestContext fresh;
+    StringOutput text;
+    fresh.write(c.name, c.bytes);
+    fresh.write(c.backup, "an earlier backup");
+    const int code = c.plover ? run_plover(*fresh.fs, text, c.args) : run_kestrel(*fresh.fs, text, c.args);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(text.text(), std::string(c.lines) + "\nBackup file already created - \nDelete or rename " + c.backup + "\n");
+    EXPECT_EQ(fresh.read(c.name), c.bytes);
+    EXPECT_EQ(fresh.read(c.backup), "an earlier backup");
+  }
+}
+
+TEST_F(Converters, QuorvenConvertsTheModeratorProgramsConfigurationThenItsDatabase) {
+  ByteImage v1(v1::kConfigSize);
+  v1.u8(0, 1).text(306, "QUORVEN.DAT");
+  struct Case {
+    bool plover;
+    std::string config, database;
+    std::size_t config_size;
+    const char* text;
+  } cases[] = {
+      {false, v2_config_bytes("QUORVEN.DAT"), v2_echo_bytes("ONE"), kConverterConfigSize,
+       "\nConverting configuration file to version 3"
+       "\nSaving backup of version 2 as QUORVEN.V2C"
+       "\nConverting database QUORVEN.DAT to version 3"
+       "\nSaving backup of version 2 as VELLOMAR.V2D\n"},
+      {true, v1.str(), ByteImage(v1::kEchoSize).text(0, "ONE").str(), kV2ShortConfigSize,
+       "\nConverting configuration file to version 2"
+       "\nSaving backup of version 1 as QUORVEN.V1C"
+       "\nConverting database QUORVEN.DAT to version 2"
+       "\nSaving backup of version 1 as VELLOMAR.V1D\n"},
+  };
+  for (const Case& c : cases) {
+    TestContext fresh;
+    StringOutput text;
+    fresh.write("QUORVEN.CFG", c.config);
+    fresh.write("QUORVEN.DAT", c.database);
+    const int code = c.plover ? run_plover(*fresh.fs, text, {"Quorven"}) : run_kestrel(*fresh.fs, text, {"Quorven"});
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(text.text(), c.text);
+    const std::string config = fresh.read("QUORVEN.CFG");
+    EXPECT_EQ(config.size(), c.config_size);
+    EXPECT_EQ(config[0], c.plover ? 2 : 3);
+    EXPECT_EQ(fresh.read(c.plover ? "QUORVEN.V1C" : "QUORVEN.V2C"), c.config);
+    EXPECT_EQ(fresh.read("QUORVEN.DAT").size(), c.plover ? kV2EchoSize : kEchoSize);
+    EXPECT_EQ(fresh.read(c.plover ? "VELLOMAR.V1D" : "VELLOMAR.V2D"), c.database);
+    EXPECT_FALSE(fresh.exists("VELLOMAR.CFG"));
+  }
+}
+
 TEST_F(Converters, AShortLastRecordIsReportedAsDropped) {
   const std::string old = v2_echo_bytes("ONE") + v2_echo_bytes("TWO").substr(0, 700);
   t.write("VELLOMAR.DAT", old);
