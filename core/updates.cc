@@ -198,12 +198,9 @@ int mark_deleted(Context& ctx) {
   e.ActiveStatus = kStatusDeleted;
   e.deletion = today(ctx);
   e.update = e.deletion;
-  e.Msgr.name.assign(from.name.view());  // the messenger's email stays
-  e.Msgr.zone = from.zone;
-  e.Msgr.net = from.net;
-  e.Msgr.node = from.node;
-  e.Msgr.point = from.point;
-  e.Msgr.domain.assign(from.domain.view());
+  // The whole messenger, email included, as merge_update takes it: the confirmation of the
+  // deletion goes to the sender, not to the address of whoever sent the previous update.
+  e.Msgr = from;
   return rewrite_current(ctx);
 }
 

@@ -33,7 +33,7 @@ OrEnd<int> drop_echo(Context& ctx, std::optional<std::string_view> tag);
 int merge_update(Context& ctx, int moderator_count, std::string_view new_password = {});
 
 // Marks the current echo Deleted for a deletion submission: status, deletion and update
-// dates, and the messenger's name and address from the work echo. The caller writes the
+// dates, and the whole messenger (name, addresses and email) from the work echo. The caller writes the
 // history entry. Result 0, or 1 when the record cannot be written.
 int mark_deleted(Context& ctx);
 

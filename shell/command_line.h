@@ -9,6 +9,8 @@
 
 namespace vellomar {
 
+struct NetmailState;
+
 inline constexpr int kParmSlots = 30;
 inline constexpr int kParmWidth = 40;  // 39 characters and the terminator
 
@@ -18,6 +20,9 @@ struct CommandLine {
   // The program path as started. Slot 0 holds only what fits; a Linux path is often longer
   // than a slot, and the option diagnostics name the program by its whole path.
   std::string program_path;
+  // The netmail writer's state of the run, owned by start-up (its counters are set once per
+  // run); the commands that write netmail use it. Null outside a whole run.
+  NetmailState* netmail = nullptr;
 
   // A slot that is not in use reads as empty text.
   std::string_view slot(int i) const {

@@ -8,6 +8,7 @@
 #include "core/history.h"
 #include "core/text_stream.h"
 #include "core/updates.h"
+#include "netmail/mail_processing.h"
 #include "output/posting.h"
 #include "platform/path.h"
 #include "publish/entry_formats.h"
@@ -39,7 +40,27 @@ OrEnd<int> cmd_usage(Context& ctx, const CommandLine&) {
   return 0;
 }
 
-OrEnd<int> cmd_msgs(Context& ctx, const CommandLine&) { return command_not_available(ctx, "MSGS (processing the netmail folder)"); }
+OrEnd<int> run_msgs(Context& ctx, NetmailState* run_netmail, std::optional<std::string_view> folder) {
+  NetmailState own;  // a command run outside start-up (a test) counts the folders itself
+  if (run_netmail == nullptr) {
+    (void)highmail(ctx.fs, ctx.cfg, ctx.screen, own);
+    (void)highrcvd(ctx.fs, ctx.cfg, ctx.screen, own);
+  }
+  NetmailState& netmail = run_netmail != nullptr ? *run_netmail : own;
+  const MailResult done = process_mail(ctx, netmail, folder);
+  if (done.database_failed) {
+    const char* text = "The database could not be written: the message stays in the netmail folder";
+    ctx.screen.put("\n");
+    ctx.screen.put(text);
+    log_error(ctx, "%s", text);
+    return FatalEnd(kDatabaseWriteExitCode);
+  }
+  return done.result;
+}
+
+OrEnd<int> cmd_msgs(Context& ctx, const CommandLine& args) {
+  return run_msgs(ctx, args.netmail, args.argc >= 3 ? std::optional<std::string_view>(args.slot(2)) : std::nullopt);
+}
 
 OrEnd<int> cmd_add(Context& ctx, const CommandLine& args) {
   if (equal_ignoring_case(args.slot(2), "GROUP")) return command_not_available(ctx, "ADD GROUP (the group database)");

@@ -2,6 +2,9 @@
 // The handlers of the verbose command words. Each reads its words from the command line,
 // passes them to the operation as parameters and returns the command's result, or the end
 // of the run.
+#include <optional>
+#include <string_view>
+
 #include "platform/fatal_end.h"
 
 namespace vellomar {
@@ -58,5 +61,10 @@ inline constexpr const char* kMainMenu = "The main menu";
 
 // Says plainly that a command word is known but its part of the program is not built yet.
 int command_not_available(Context& ctx, const char* what);
+
+struct NetmailState;
+// MSGS and -m: the netmail folder (mailpath, or `folder`), with the run's writer state when
+// start-up made one. A database that cannot be written ends the run with code 13.
+OrEnd<int> run_msgs(Context& ctx, NetmailState* run_netmail, std::optional<std::string_view> folder);
 
 }  // namespace vellomar

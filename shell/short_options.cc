@@ -28,7 +28,7 @@ int option_kind(char letter) {
   return (at + 1 < kOptionLetters.size() && kOptionLetters[at + 1] == ':') ? 2 : 1;
 }
 
-MaybeEnd run_option(Context& ctx, const ParsedOption& option) {
+MaybeEnd run_option(Context& ctx, const CommandLine& args, const ParsedOption& option) {
   log_activity(ctx, "Executing command line options %c%s", option.letter, option.argument.c_str());
   ScreenStream out(ctx.screen);
   switch (option.letter) {
@@ -66,7 +66,11 @@ MaybeEnd run_option(Context& ctx, const ParsedOption& option) {
         if (paused.ended()) return std::move(paused).end();
       }
       break;
-    case 'm': command_not_available(ctx, "MSGS (-m)"); break;
+    case 'm': {
+      OrEnd<int> ran = run_msgs(ctx, args.netmail, std::nullopt);
+      if (ran.ended()) return std::move(ran).end();
+      break;
+    }
     case 'n': command_not_available(ctx, "NOTIFY (-n)"); break;
     case 'p': command_not_available(ctx, "PUBLISH (-p)"); break;
     case 's': short_list(ctx, out); break;
@@ -130,8 +134,8 @@ std::vector<ParsedOption> scan_short_options(Context& ctx, const CommandLine& ar
 
 MaybeEnd run_short_options(Context& ctx, const CommandLine& args) {
   std::optional<FatalEnd> ended;
-  scan_short_options(ctx, args, [&ctx, &ended](const ParsedOption& option) {
-    MaybeEnd ran = run_option(ctx, option);
+  scan_short_options(ctx, args, [&ctx, &args, &ended](const ParsedOption& option) {
+    MaybeEnd ran = run_option(ctx, args, option);
     if (ran.ended()) ended.emplace(std::move(ran).end());
     return !ended;
   });

@@ -5,6 +5,7 @@
 #include "config/config_file.h"
 #include "console/prompts.h"
 #include "core/database.h"
+#include "output/netmail_writer.h"
 #include "platform/path.h"
 #include "shell/command_table.h"
 #include "shell/commands.h"
@@ -96,7 +97,7 @@ MaybeEnd dispatch(Context& ctx, const CommandLine& args) {
 }
 
 // Start-up in order, the front end, the end of the run; a fatal end comes back as the value.
-OrEnd<int> run(Context& ctx, const CommandLine& args) {
+OrEnd<int> run(Context& ctx, CommandLine& args) {
   ctx.screen.detect_ansi();
   ctx.screen.set_colours(kLightGrey, kBlack);
   show_banner(ctx);
@@ -120,8 +121,10 @@ OrEnd<int> run(Context& ctx, const CommandLine& args) {
     ctx.screen.flush();
     return 0;
   }
-  // The message counters of the netmail and received folders are set once the netmail
-  // writer exists; nothing before it reads them.
+  NetmailState netmail;
+  (void)highmail(ctx.fs, ctx.cfg, ctx.screen, netmail);
+  (void)highrcvd(ctx.fs, ctx.cfg, ctx.screen, netmail);
+  args.netmail = &netmail;
   open_activity_log(ctx);
   open_error_log(ctx);
   ctx.current_echo.clear();
@@ -130,6 +133,7 @@ OrEnd<int> run(Context& ctx, const CommandLine& args) {
   if (opened.ended()) return opened;
 
   MaybeEnd dispatched = dispatch(ctx, args);
+  args.netmail = nullptr;
   if (dispatched.ended()) return std::move(dispatched).end();
 
   ctx.db.close();

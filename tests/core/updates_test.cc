@@ -327,7 +327,7 @@ TEST_F(MergeUpdateTest, NewPasswordIsStoredAndTheLogNamesOnlyTheEcho) {
   EXPECT_EQ(t.terminal.output.find("secret"), std::string::npos);
 }
 
-TEST_F(MergeUpdateTest, MarkDeletedTakesTheSubmittersAddressButKeepsTheEmail) {
+TEST_F(MergeUpdateTest, MarkDeletedTakesTheSubmittersWholeMessengerEmailIncluded) {
   ctx().work_echo.Msgr.domain.assign("fidonet");
   ASSERT_EQ(mark_deleted(ctx()), 0);
   const ECHO e = stored(1);
@@ -337,7 +337,9 @@ TEST_F(MergeUpdateTest, MarkDeletedTakesTheSubmittersAddressButKeepsTheEmail) {
   EXPECT_EQ(e.Msgr.name.str(), "New Messenger");
   EXPECT_EQ(e.Msgr.node, 30);
   EXPECT_EQ(e.Msgr.domain.str(), "fidonet");
-  EXPECT_EQ(e.Msgr.email.str(), "msgr@example.org");
+  // The confirmation goes to the sender of the deletion, not to the previous messenger.
+  EXPECT_EQ(e.Msgr.email.str(), "new@example.org");
+  EXPECT_EQ(e.Msgr, ctx().work_echo.Msgr);
   EXPECT_FALSE(t.exists(kHistoryFile));  // the caller writes the history entry
 }
 
