@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/logs.h"
+#include "netmail/follow_up_mail.h"
 #include "netmail/message_file.h"
 #include "netmail/submission_processing.h"
 #include "platform/path.h"
@@ -138,15 +139,22 @@ MailResult process_mail(Context& ctx, NetmailState& netmail, std::optional<std::
   // The list is taken before the first message is handled, so the replies written into the
   // same folder during the run are not met again.
   MailRun run(ctx, netmail);
+  // The announcements, notifications, forwarded listings and rule submissions that follow a
+  // message are numbered from the run's own counter and see the message's flags.
+  FollowUpMail mail(netmail, SubmissionFlags{run.state.new_echo, run.state.deletion, run.state.new_password});
+  FollowUpActions* const previous = ctx.follow_up;
+  ctx.follow_up = &mail;
   for (const DirEntry& entry : names) {
     const std::string_view stem = std::string_view(entry.name).substr(0, entry.name.find('.'));
     if (leading_number(stem) == 0) continue;
     ctx.screen.print("\n%s", entry.name.c_str());
     if (process_message(run, area + entry.name) != 0) {
       outcome.database_failed = true;
-      return outcome;
+      break;
     }
+    if ((outcome.end = mail.take_end())) break;
   }
+  ctx.follow_up = previous;
   return outcome;
 }
 

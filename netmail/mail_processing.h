@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "netmail/mail_run.h"
+#include "platform/fatal_end.h"
 
 namespace vellomar {
 
@@ -18,6 +19,7 @@ inline constexpr int kDatabaseWriteExitCode = 13;
 struct MailResult {
   int result = 0;               // 0; 1 or 2 when the list of names could not be built
   bool database_failed = false;  // end the run now with kDatabaseWriteExitCode
+  std::optional<FatalEnd> end;   // a follow-up action met an end of the run
 };
 
 // `folder` (without its closing backslash) or, when none is given, mailpath.

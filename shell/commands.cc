@@ -9,6 +9,11 @@
 #include "core/text_stream.h"
 #include "core/updates.h"
 #include "netmail/mail_processing.h"
+#include "config/group_database.h"
+#include "netmail/announcements.h"
+#include "netmail/follow_up_mail.h"
+#include "netmail/forwarding.h"
+#include "netmail/notifications.h"
 #include "output/posting.h"
 #include "platform/path.h"
 #include "publish/entry_formats.h"
@@ -25,6 +30,17 @@ namespace {
 std::optional<std::string_view> tag_or_nothing(std::string_view slot) {
   if (slot.empty()) return std::nullopt;
   return slot;
+}
+
+// A word the command line gave, or nothing when it ended before that slot.
+std::optional<std::string_view> slot_if_given(const CommandLine& args, int n) {
+  if (args.argc <= n) return std::nullopt;
+  return args.slot(n);
+}
+
+OrEnd<int> with_groups(Context& ctx, OrEnd<int> (*operation)(GroupTools&)) {
+  GroupTools tools = group_tools(ctx);
+  return operation(tools);
 }
 
 }  // namespace
@@ -47,7 +63,8 @@ OrEnd<int> run_msgs(Context& ctx, NetmailState* run_netmail, std::optional<std::
     (void)highrcvd(ctx.fs, ctx.cfg, ctx.screen, own);
   }
   NetmailState& netmail = run_netmail != nullptr ? *run_netmail : own;
-  const MailResult done = process_mail(ctx, netmail, folder);
+  MailResult done = process_mail(ctx, netmail, folder);
+  if (done.end) return std::move(*done.end);
   if (done.database_failed) {
     const char* text = "The database could not be written: the message stays in the netmail folder";
     ctx.screen.put("\n");
@@ -62,12 +79,26 @@ OrEnd<int> cmd_msgs(Context& ctx, const CommandLine& args) {
   return run_msgs(ctx, args.netmail, args.argc >= 3 ? std::optional<std::string_view>(args.slot(2)) : std::nullopt);
 }
 
+OrEnd<int> with_mail(Context& ctx, const std::function<OrEnd<int>(NetmailState&)>& operation) {
+  ScopedFollowUpMail mail(ctx);
+  OrEnd<int> result = operation(mail.netmail());
+  return mail.finish(std::move(result));
+}
+
+OrEnd<int> with_follow_up_mail(Context& ctx, const std::function<OrEnd<int>()>& operation) {
+  ScopedFollowUpMail mail(ctx);
+  OrEnd<int> result = operation();
+  return mail.finish(std::move(result));
+}
+
 OrEnd<int> cmd_add(Context& ctx, const CommandLine& args) {
-  if (equal_ignoring_case(args.slot(2), "GROUP")) return command_not_available(ctx, "ADD GROUP (the group database)");
+  if (equal_ignoring_case(args.slot(2), "GROUP")) return with_groups(ctx, add_group);
   return command_not_available(ctx, unbuilt::kAddScreen);
 }
 
-OrEnd<int> cmd_drop(Context& ctx, const CommandLine& args) { return drop_echo(ctx, tag_or_nothing(args.slot(2))); }
+OrEnd<int> cmd_drop(Context& ctx, const CommandLine& args) {
+  return with_follow_up_mail(ctx, [&] { return drop_echo(ctx, tag_or_nothing(args.slot(2))); });
+}
 
 OrEnd<int> cmd_edit(Context& ctx, const CommandLine& args) {
   const std::string tag(args.slot(2));
@@ -99,8 +130,14 @@ OrEnd<int> cmd_display(Context& ctx, const CommandLine& args) {
   return long_entry(ctx, out);
 }
 
-OrEnd<int> cmd_notify(Context& ctx, const CommandLine&) { return command_not_available(ctx, "NOTIFY"); }
-OrEnd<int> cmd_announce(Context& ctx, const CommandLine&) { return command_not_available(ctx, "ANNOUNCE"); }
+OrEnd<int> cmd_notify(Context& ctx, const CommandLine& args) {
+  return with_mail(ctx, [&](NetmailState& netmail) {
+    return notify_echoes(ctx, netmail, slot_if_given(args, 2), slot_if_given(args, 3));
+  });
+}
+OrEnd<int> cmd_announce(Context& ctx, const CommandLine& args) {
+  return with_mail(ctx, [&](NetmailState& netmail) { return announce(ctx, netmail, slot_if_given(args, 2)); });
+}
 OrEnd<int> cmd_sort(Context& ctx, const CommandLine&) { return command_not_available(ctx, "SORT"); }
 
 OrEnd<int> cmd_delete(Context& ctx, const CommandLine& args) {
@@ -110,22 +147,28 @@ OrEnd<int> cmd_delete(Context& ctx, const CommandLine& args) {
   return drop_echo(ctx, word);
 }
 
-OrEnd<int> cmd_pack(Context& ctx, const CommandLine&) { return command_not_available(ctx, "PACK"); }
+OrEnd<int> cmd_pack(Context& ctx, const CommandLine& args) {
+  if (equal_ignoring_case(args.slot(2), "GROUPS")) return with_groups(ctx, pack_groups);
+  return command_not_available(ctx, "PACK");
+}
 OrEnd<int> cmd_list(Context& ctx, const CommandLine& args) {
   return list_command(ctx, args.slot(2), args.slot(3), args.slot(4));
 }
 
 OrEnd<int> cmd_publish(Context& ctx, const CommandLine& args) {
   if (args.slot(2).empty()) return 0;
+  if (equal_ignoring_case(args.slot(2), "GROUPS")) return with_groups(ctx, write_group_list);
   return command_not_available(ctx, "PUBLISH");
 }
 
 OrEnd<int> cmd_config(Context& ctx, const CommandLine&) { return command_not_available(ctx, unbuilt::kConfigEditor); }
 OrEnd<int> cmd_import(Context& ctx, const CommandLine&) { return command_not_available(ctx, "IMPORT"); }
 OrEnd<int> cmd_copy(Context& ctx, const CommandLine&) { return command_not_available(ctx, "COPY"); }
-OrEnd<int> cmd_activate(Context& ctx, const CommandLine& args) { return activate_echo(ctx, args.slot(2)); }
+OrEnd<int> cmd_activate(Context& ctx, const CommandLine& args) {
+  return with_follow_up_mail(ctx, [&] { return activate_echo(ctx, args.slot(2)); });
+}
 OrEnd<int> cmd_update(Context& ctx, const CommandLine& args) {
-  return update_echo(ctx, args.slot(2), args.slot(3));
+  return with_follow_up_mail(ctx, [&] { return update_echo(ctx, args.slot(2), args.slot(3)); });
 }
 OrEnd<int> cmd_fix(Context& ctx, const CommandLine&) { return command_not_available(ctx, "FIX"); }
 
@@ -134,9 +177,20 @@ OrEnd<int> cmd_history(Context& ctx, const CommandLine& args) {
   return show_history(ctx, out, args.slot(2), equal_ignoring_case(args.slot(3), "PACK"));
 }
 
-OrEnd<int> cmd_browse(Context& ctx, const CommandLine&) { return command_not_available(ctx, "BROWSE"); }
-OrEnd<int> cmd_submit(Context& ctx, const CommandLine&) { return command_not_available(ctx, "SUBMIT"); }
-OrEnd<int> cmd_warnings(Context& ctx, const CommandLine&) { return command_not_available(ctx, "WARNINGS"); }
+OrEnd<int> cmd_browse(Context& ctx, const CommandLine& args) {
+  if (equal_ignoring_case(args.slot(2), "GROUPS")) return with_groups(ctx, browse_groups);
+  return command_not_available(ctx, "BROWSE");
+}
+OrEnd<int> cmd_submit(Context& ctx, const CommandLine& args) {
+  return with_mail(ctx, [&](NetmailState& netmail) {
+    return submit_echoes(ctx, netmail, args.slot(2), SubmitWords{args.slot(3), args.slot(4), args.slot(5)});
+  });
+}
+OrEnd<int> cmd_warnings(Context& ctx, const CommandLine& args) {
+  return with_mail(ctx, [&](NetmailState& netmail) {
+    return send_warnings(ctx, netmail, equal_ignoring_case(args.slot(2), "ALL"));
+  });
+}
 OrEnd<int> cmd_txtfiles(Context& ctx, const CommandLine&) { return command_not_available(ctx, "TXTFILES"); }
 OrEnd<int> cmd_convert(Context& ctx, const CommandLine&) { return command_not_available(ctx, "CONVERT (the old-list import)"); }
 OrEnd<int> cmd_traffic(Context& ctx, const CommandLine&) { return command_not_available(ctx, "TRAFFIC"); }

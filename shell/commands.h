@@ -4,6 +4,7 @@
 // of the run.
 #include <optional>
 #include <string_view>
+#include <functional>
 
 #include "platform/fatal_end.h"
 
@@ -11,6 +12,7 @@ namespace vellomar {
 
 struct Context;
 struct CommandLine;
+struct NetmailState;
 
 OrEnd<int> cmd_usage(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_msgs(Context& ctx, const CommandLine& args);
@@ -58,6 +60,12 @@ inline constexpr const char* kEditScreen = "EDIT (the edit screen)";
 inline constexpr const char* kConfigEditor = "CONFIG (the configuration editor)";
 inline constexpr const char* kMainMenu = "The main menu";
 }  // namespace unbuilt
+
+// Runs a command that writes mail: its messages share one netmail state, and the follow-up
+// actions of the operations it calls go out as mail too.
+OrEnd<int> with_mail(Context& ctx, const std::function<OrEnd<int>(NetmailState&)>& operation);
+// The same for an operation that sends mail only through its follow-up actions.
+OrEnd<int> with_follow_up_mail(Context& ctx, const std::function<OrEnd<int>()>& operation);
 
 // Says plainly that a command word is known but its part of the program is not built yet.
 int command_not_available(Context& ctx, const char* what);

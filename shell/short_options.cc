@@ -8,6 +8,8 @@
 #include "core/database.h"
 #include "core/text_stream.h"
 #include "core/updates.h"
+#include "netmail/announcements.h"
+#include "netmail/notifications.h"
 #include "publish/entry_formats.h"
 #include "publish/list_selection.h"
 #include "shell/commands.h"
@@ -37,7 +39,7 @@ MaybeEnd run_option(Context& ctx, const CommandLine& args, const ParsedOption& o
     case 'b': command_not_available(ctx, "The burn (-b)"); break;
     case 'c': command_not_available(ctx, "The configuration editor (-c)"); break;
     case 'd': {
-      OrEnd<int> dropped = drop_echo(ctx, option.argument);
+      OrEnd<int> dropped = with_follow_up_mail(ctx, [&] { return drop_echo(ctx, option.argument); });
       if (dropped.ended()) return std::move(dropped).end();
       break;
     }
@@ -71,14 +73,23 @@ MaybeEnd run_option(Context& ctx, const CommandLine& args, const ParsedOption& o
       if (ran.ended()) return std::move(ran).end();
       break;
     }
-    case 'n': command_not_available(ctx, "NOTIFY (-n)"); break;
+    case 'n': {
+      OrEnd<int> notified = with_mail(ctx, [&](NetmailState& netmail) {
+        return notify_echoes(ctx, netmail, std::string_view(option.argument), std::nullopt);
+      });
+      if (notified.ended()) return std::move(notified).end();
+      break;
+    }
     case 'p': command_not_available(ctx, "PUBLISH (-p)"); break;
     case 's': short_list(ctx, out); break;
     case 'w': command_not_available(ctx, "The weed run (-w)"); break;
-    case 'z':
+    case 'z': {
       // From the command line no tag is asked for, so nothing is found to announce.
-      if (find_echo(ctx, std::nullopt) == 0) command_not_available(ctx, "ANNOUNCE (-z)");
+      OrEnd<int> announced =
+          with_mail(ctx, [&](NetmailState& netmail) { return announce(ctx, netmail, std::nullopt); });
+      if (announced.ended()) return std::move(announced).end();
       break;
+    }
     default: break;
   }
   return Done{};
