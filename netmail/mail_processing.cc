@@ -9,6 +9,7 @@
 #include "core/logs.h"
 #include "netmail/follow_up_mail.h"
 #include "netmail/message_file.h"
+#include "netmail/rule_files.h"
 #include "netmail/submission_processing.h"
 #include "platform/path.h"
 
@@ -45,6 +46,14 @@ int leave_unhandled(Context& ctx, const char* kind) {
                    kProgramName);
   log_activity(ctx, "%s messages are not handled yet: the message stays in the folder", kind);
   return 0;
+}
+
+// A rule file taken: the confirmation and the submission to the outside list keeper, as
+// configured.
+void confirm_and_pass_on_rules(MailRun& run) {
+  Context& ctx = run.ctx;
+  if (ctx.cfg.defbit & kDefSendReply) (void)reply_rules(run);
+  if (ctx.cfg.defbit & kDefForward) ctx.follow_up->submit_rules(ctx);
 }
 
 enum class Outcome { kFinish, kLeave, kDatabaseFailed };
@@ -98,8 +107,8 @@ Outcome classify_and_handle(MailRun& run, std::string_view text) {
       log_activity(ctx, " Ignoring attached rule file");
       return Outcome::kLeave;
     }
-    leave_unhandled(ctx, "Attached rule file");
-    return Outcome::kLeave;
+    if (update_rules(run, text) == 0) confirm_and_pass_on_rules(run);
+    return Outcome::kFinish;
   }
   if (is_mod && contains(subject, "RUL")) {
     ctx.screen.print("\tRULE FILE UPDATE! from %d/%d", h.orig_net, h.orig_node);
@@ -109,8 +118,8 @@ Outcome classify_and_handle(MailRun& run, std::string_view text) {
       log_activity(ctx, " Ignoring MOD RUL update message");
       return Outcome::kLeave;
     }
-    leave_unhandled(ctx, "Rule file update");
-    return Outcome::kLeave;
+    if (read_modrul(run, text) == 0) confirm_and_pass_on_rules(run);
+    return Outcome::kFinish;
   }
   return Outcome::kFinish;  // a subject of no known kind is consumed without an answer
 }
