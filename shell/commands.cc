@@ -21,6 +21,7 @@
 #include "publish/list_selection.h"
 #include "core/context.h"
 #include "shell/command_line.h"
+#include "shell/list_import_commands.h"
 #include "shell/usage.h"
 
 namespace vellomar {
@@ -192,7 +193,7 @@ OrEnd<int> cmd_warnings(Context& ctx, const CommandLine& args) {
   });
 }
 OrEnd<int> cmd_txtfiles(Context& ctx, const CommandLine&) { return command_not_available(ctx, "TXTFILES"); }
-OrEnd<int> cmd_convert(Context& ctx, const CommandLine&) { return command_not_available(ctx, "CONVERT (the old-list import)"); }
+OrEnd<int> cmd_convert(Context& ctx, const CommandLine& args) { return run_convert_command(ctx, args); }
 OrEnd<int> cmd_traffic(Context& ctx, const CommandLine&) { return command_not_available(ctx, "TRAFFIC"); }
 OrEnd<int> cmd_post(Context& ctx, const CommandLine& args) {
   // Until the writer's state joins the context, POST keeps it for its one posting.
@@ -202,7 +203,7 @@ OrEnd<int> cmd_post(Context& ctx, const CommandLine& args) {
   return post_command(ctx, netmail, args.slot(2), args.slot(3), area,
                       [](Context& c, TextStream& out) { (void)long_entry(c, out); });
 }
-OrEnd<int> cmd_elist(Context& ctx, const CommandLine&) { return command_not_available(ctx, "ELIST"); }
+OrEnd<int> cmd_elist(Context& ctx, const CommandLine& args) { return run_elist_command(ctx, args); }
 OrEnd<int> cmd_auto(Context&, const CommandLine&) { return 0; }
 OrEnd<int> cmd_menu(Context& ctx, const CommandLine&) { return command_not_available(ctx, "MENU (the pull-down menu)"); }
 OrEnd<int> cmd_passwords(Context& ctx, const CommandLine&) { return command_not_available(ctx, "PASSWORDS (the password import)"); }

@@ -13,6 +13,7 @@
 #include "publish/entry_formats.h"
 #include "publish/list_selection.h"
 #include "shell/commands.h"
+#include "shell/list_import_commands.h"
 #include "core/context.h"
 #include "shell/command_line.h"
 #include "shell/usage.h"
@@ -61,7 +62,11 @@ MaybeEnd run_option(Context& ctx, const CommandLine& args, const ParsedOption& o
       }
       break;
     case 'g': command_not_available(ctx, "SORT (-g)"); break;
-    case 'i': command_not_available(ctx, "The old-list import (-i)"); break;
+    case 'i': {
+      OrEnd<int> imported = run_convert_command(ctx, args);
+      if (imported.ended()) return std::move(imported).end();
+      break;
+    }
     case 'l':
       if (long_list(ctx, out) == 0) {
         OrEnd<int> paused = any_key_pause(ctx.screen, ctx.clock, ctx.input);
