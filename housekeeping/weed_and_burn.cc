@@ -65,6 +65,8 @@ int burn_deleted(Context& ctx, std::string_view other_database) {
     }
     if (!work->write(write_echo_record(e)).ok()) return 1;
   }
+  std::size_t carried = 0;
+  if (!carry_partial_record(ctx, *work, carried).ok()) return 1;
   if (!work->flush(true).ok()) return 1;
   work.reset();
 
@@ -74,6 +76,7 @@ int burn_deleted(Context& ctx, std::string_view other_database) {
     return 1;
   }
   (void)build_tag_index(ctx);
+  if (replaced.ok()) report_partial_record(ctx, carried);
   if (!replaced.ok()) {
     // Not silent: the database keeps its burned echoes and the packed copy waits under its work name.
     ctx.screen.print_error("\nThe packed database could not replace %s: %s\n", ctx.db.path().c_str(),
