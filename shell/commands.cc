@@ -196,7 +196,15 @@ OrEnd<int> cmd_publish(Context& ctx, const CommandLine& args) {
   // The words after PUBLISH: the list, then a layout and a format file name at most.
   std::vector<std::string> words;
   for (int i = 2; i < args.argc && i <= 4; ++i) words.emplace_back(args.slot(i));
-  return publish_command(ctx, ctx.netmail, words);
+  // An @group list takes the file names of the group's own record where it has them.
+  std::optional<GroupListFiles> group_files;
+  if (!words.empty() && words[0].starts_with('@')) {
+    GroupTools tools = group_tools(ctx);
+    OrEnd<int> found = find_group(tools, std::string_view(words[0]).substr(1, 5));
+    if (found.ended()) return found;
+    if (found.value() == 0) group_files = GroupListFiles{ctx.group.listfile.str(), ctx.group.uplinkfile.str()};
+  }
+  return publish_command(ctx, ctx.netmail, words, group_files ? &*group_files : nullptr);
 }
 
 OrEnd<int> cmd_config(Context& ctx, const CommandLine&) { return command_not_available(ctx, unbuilt::kConfigEditor); }

@@ -248,14 +248,42 @@ TEST_F(Keeper, PublishSpecialListsAndFormatFiles) {
   EXPECT_TRUE(contains(read("LIKE.LST"), "KEEPER_CHAT          Talk among keepers"));
 }
 
-TEST_F(Keeper, PublishAloneAndPublishGroupsWriteNothing) {
+TEST_F(Keeper, PublishAloneWritesNothing) {
   const ProgramRun alone = run({"PUBLISH"});
   EXPECT_EQ(alone.exit_code, 0);
-  const ProgramRun groups = run({"PUBLISH", "GROUPS"});
-  EXPECT_TRUE(contains(groups.out, "PUBLISH GROUPS (the group list) is not available yet")) << groups.out;
-  for (const char* file : {"NETWORK.NA", "NETWORK.NO", "ECHOMAIL.LST", "ECHOLIST.HTM", "GROUPS.LST"}) {
+  for (const char* file : {"NETWORK.NA", "NETWORK.NO", "ECHOMAIL.LST", "ECHOLIST.HTM", "LIKE.LST"}) {
     EXPECT_FALSE(exists(file)) << file;
   }
+}
+
+TEST_F(Keeper, AGroupListTakesTheFileNamesOfItsGroupRecord) {
+  GROUP hobby;
+  hobby.version = 3;
+  hobby.abbr.assign("HOBBY");
+  hobby.ShortDesc.assign("Hobbies");
+  hobby.uplinkfile.assign("HOBBY.NA");
+  hobby.listfile.assign("HOBBY.LNG");
+  GROUP admin = hobby;
+  admin.abbr.assign("ADMIN");
+  admin.uplinkfile.assign("");
+  admin.listfile.assign("");
+  std::string bytes;
+  for (const GROUP& g : {admin, hobby}) {
+    const std::vector<std::uint8_t> record = write_group_record(g);
+    bytes.append(record.begin(), record.end());
+  }
+  write("VELLOMAR.GRP", bytes);
+  write("TAGS.FMT", "%TAG.20 %TITL.40\n");
+
+  ASSERT_EQ(run({"PUBLISH", "@hobby"}).exit_code, 0);
+  EXPECT_TRUE(contains(read("HOBBY.NA"), "STALE"));
+  ASSERT_EQ(run({"PUBLISH", "@HOBBY", "LONG"}).exit_code, 0);
+  EXPECT_TRUE(contains(read("HOBBY.LNG"), "Nobody updates this"));  // STALE's long entry
+  EXPECT_FALSE(contains(read("HOBBY.LNG"), "OLD_MODEMS"));           // deleted
+  ASSERT_EQ(run({"PUBLISH", "@HOBBY", "LIKE", "TAGS"}).exit_code, 0);
+  EXPECT_TRUE(contains(read("HOBBY.LST"), "STALE"));  // a format file always writes <group>.LST
+  ASSERT_EQ(run({"PUBLISH", "@ADMIN"}).exit_code, 0);  // a group without names of its own
+  EXPECT_TRUE(contains(read("ADMIN.LST"), "KEEPER_CHAT"));
 }
 
 TEST_F(Keeper, OptionPWritesTheUplinkListThenTheEcholist) {
@@ -332,10 +360,11 @@ TEST_F(Keeper, PackAndSortOfAnotherDatabaseLeaveTheConfiguredOneAlone) {
   EXPECT_EQ(read("VELLOMAR.DAT"), own);
 }
 
-TEST_F(Keeper, PackGroupsSaysItIsNotAvailableAndChangesNothing) {
+TEST_F(Keeper, PackGroupsLeavesTheEchoDatabaseAlone) {
   const std::string before = read("VELLOMAR.DAT");
   const ProgramRun r = run({"PACK", "groups"});
-  EXPECT_TRUE(contains(r.out, "PACK GROUPS (packing the group database) is not available yet")) << r.out;
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_FALSE(contains(r.out, "Burning deleted echoes")) << r.out;
   EXPECT_EQ(read("VELLOMAR.DAT"), before);
   EXPECT_TRUE(exists("RULES/MODEMS.RUL"));
   EXPECT_FALSE(exists("echolist.upd"));
