@@ -2,6 +2,7 @@
 // program started in a folder of its own, at a fixed time, and the files it leaves looked at.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -74,6 +75,13 @@ std::string image_of(const std::vector<ECHO>& echoes) {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// faketime preloads its library ahead of the sanitizer runtime of a sanitizer build; the
+// runtime's check of that order is all that stands in the way, so it is switched off.
+std::string sanitizer_options() {
+  const char* old = std::getenv("ASAN_OPTIONS");
+  return std::string(old != nullptr && *old != '\0' ? std::string(old) + ":" : "") + "verify_asan_link_order=0";
+}
+
 class Keeper : public ::testing::Test {
  protected:
   Keeper() {
@@ -123,6 +131,8 @@ class Keeper : public ::testing::Test {
     return out;
   }
 
+  const std::string asan_options = sanitizer_options();
+  ScopedEnv sanitizer{"ASAN_OPTIONS", asan_options.c_str()};
   TempDir dir;
   CFG cfg;
 };
