@@ -108,10 +108,13 @@ std::string rfc_date_of(const std::string& date_text) {
 
 TEST_F(IftossInterop, PostedMessagesAreGatedIntoTheirAreasWithTheirTexts) {
   require_iftoss();
+  require_faketime();
   write("news.txt", "First line of the news, 100% true\r\n--- not a tear line\r\nLast line\r\n");
-  const ProgramRun file = vellomar({"POST", "FILE", "news.txt"});
+  // Posted an hour ago: iftoss restamps a message whose date lies ahead of its own clock, and
+  // the date text's seconds, always 08, lie ahead during a minute's first seconds.
+  const ProgramRun file = vellomar({"POST", "FILE", "news.txt"}, "-1h");
   ASSERT_EQ(file.exit_code, 0) << file.out << file.err;
-  const ProgramRun query = vellomar({"POST", "QUERY", "TEST.ECHO"});  // appended to the same packet
+  const ProgramRun query = vellomar({"POST", "QUERY", "TEST.ECHO"}, "-1h");  // appended to the same packet
   ASSERT_EQ(query.exit_code, 0) << query.out << query.err;
   const std::string packet_bytes = packet();
   ASSERT_GT(packet_bytes.size(), 58u + 14u + 20u);
@@ -132,7 +135,8 @@ TEST_F(IftossInterop, PostedMessagesAreGatedIntoTheirAreasWithTheirTexts) {
   EXPECT_EQ(news.headers.at("Subject"), "news.txt");
   EXPECT_EQ(news.headers.at("From").find("Echo Keeper <"), 0u) << news.headers.at("From");
   EXPECT_NE(news.headers.at("From").find("f999.n8101.z8."), std::string::npos) << news.headers.at("From");
-  EXPECT_NE(news.headers.at("Date").find(rfc_date_of(date_text)), std::string::npos) << news.headers.at("Date");
+  EXPECT_NE(news.headers.at("Date").find(rfc_date_of(date_text) + " +0000"), std::string::npos)
+      << news.headers.at("Date") << " for " << date_text;
   EXPECT_EQ(news.headers.at("X-FTN-PID"), "Vellomar 3.48");
   EXPECT_EQ(news.headers.at("X-FTN-Tearline"), "Vellomar 3.48");
   EXPECT_EQ(news.headers.at("X-FTN-Origin"), "The Keeper's Desk, 100% local (8:8101/999.0)");

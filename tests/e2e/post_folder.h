@@ -2,11 +2,14 @@
 // A keeper folder for running POST as a whole program: keeper 8:8101/999, one echo
 // TEST.ECHO moderated by Mo Derator, the secure inbound folder SECURE, and the packet read
 // back from it.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "config/config_file.h"
 #include "core/config_record.h"
@@ -15,6 +18,16 @@
 #include "tests/support/test_context.h"
 
 namespace vellomar::testing {
+
+// Installs faketime through the project's script when it is missing; never skips.
+inline void require_faketime() {
+  if (std::system("command -v faketime >/dev/null 2>&1") != 0) {
+    const std::string script = std::string(VELLOMAR_SOURCE_DIR) + "/scripts/install-deps.sh";
+    (void)std::system((shell_quote(script) + " >/dev/null 2>&1").c_str());
+  }
+  ASSERT_EQ(std::system("command -v faketime >/dev/null 2>&1"), 0)
+      << "faketime is missing and scripts/install-deps.sh could not install it";
+}
 
 struct PostFolder {
   PostFolder() {
@@ -59,8 +72,14 @@ struct PostFolder {
   std::string packet() const { return read("SECURE/1fa503e7.PKT"); }
   bool has_packet() const { return std::filesystem::exists(dir.file("SECURE/1fa503e7.PKT")); }
   // vellomar in the folder, local time UTC so the packet header's UTC fields are the local ones.
+  // `faketime`: a start time "2026-12-22 10:30:00" (the clock runs on from there), or an
+  // offset from now such as "-1h".
   ProgramRun vellomar(const std::vector<std::string>& args, const std::string& faketime = "") const {
-    return run_program(dir.path(), "vellomar", args, "", faketime, "TZ=UTC0 ");
+    const std::string prefix = faketime.empty() ? "" : "faketime -f " + shell_quote(start_of(faketime)) + " ";
+    return run_program(dir.path(), "vellomar", args, "", "", "TZ=UTC0 " + prefix);
+  }
+  static std::string start_of(const std::string& faketime) {
+    return faketime[0] == '-' || faketime[0] == '+' ? faketime : "@" + faketime;
   }
 
   TempDir dir;

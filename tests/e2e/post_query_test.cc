@@ -2,7 +2,6 @@
 // moderator to check, framed by QUERY.HDR and QUERY.FTR.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "tests/e2e/post_folder.h"
@@ -14,15 +13,6 @@ using namespace std::string_literals;
 
 // The program's clock starts here and runs on (the one-second wait before the MSGID line).
 constexpr const char* kStart = "2026-12-22 10:30:00";  // a Tuesday
-
-void require_faketime() {
-  if (std::system("command -v faketime >/dev/null 2>&1") != 0) {
-    const std::string script = std::string(VELLOMAR_SOURCE_DIR) + "/scripts/install-deps.sh";
-    (void)std::system((shell_quote(script) + " >/dev/null 2>&1").c_str());
-  }
-  ASSERT_EQ(std::system("command -v faketime >/dev/null 2>&1"), 0)
-      << "faketime is missing and scripts/install-deps.sh could not install it";
-}
 
 std::string spaces(std::size_t n) { return std::string(n, ' '); }
 
