@@ -75,7 +75,10 @@ struct PostFolder {
   // `faketime`: a start time "2026-12-22 10:30:00" (the clock runs on from there), or an
   // offset from now such as "-1h".
   ProgramRun vellomar(const std::vector<std::string>& args, const std::string& faketime = "") const {
-    const std::string prefix = faketime.empty() ? "" : "faketime -f " + shell_quote(start_of(faketime)) + " ";
+    // faketime preloads its library ahead of the sanitizer's runtime, which that build allows.
+    const std::string prefix = faketime.empty() ? ""
+                                                : "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" "
+                                                  "faketime -f " + shell_quote(start_of(faketime)) + " ";
     return run_program(dir.path(), "vellomar", args, "", "", "TZ=UTC0 " + prefix);
   }
   static std::string start_of(const std::string& faketime) {
