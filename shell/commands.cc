@@ -118,9 +118,8 @@ OrEnd<int> cmd_msgs(Context& ctx, const CommandLine& args) {
 // POST: `kind` RULES or QUERY with an area tag in `name`, or FILE with a file name in `name`
 // and the area in `area` (the configured ann_areatag when the command line gave none). An
 // echo not found or a file that does not exist posts nothing.
-static int post_command(Context& ctx, NetmailState& netmail, std::string_view kind, std::string_view name,
+static int post_command(Context& ctx, PostTools& tools, std::string_view kind, std::string_view name,
                         std::string_view area) {
-  PostTools tools{ctx.fs, ctx.clock, ctx.cfg, ctx.screen, ctx.logs.activity, netmail};
   const std::optional<std::string_view> tag = name.empty() ? std::nullopt : std::optional(name);
   if (equal_ignoring_case(kind, "RULES")) {
     if (find_echo(ctx, tag) == 0) return post_rules(tools, ctx.current_echo, name);
@@ -138,7 +137,10 @@ static int post_command(Context& ctx, NetmailState& netmail, std::string_view ki
 
 OrEnd<int> cmd_post(Context& ctx, const CommandLine& args) {
   const std::string_view area = args.argc < 5 ? ctx.cfg.ann_areatag.view() : args.slot(4);
-  return post_command(ctx, run_netmail(ctx), args.slot(2), args.slot(3), area);
+  PostTools tools{ctx.fs, ctx.clock, ctx.cfg, ctx.screen, ctx.logs.activity, run_netmail(ctx)};
+  const int result = post_command(ctx, tools, args.slot(2), args.slot(3), area);
+  if (!tools.write_error.ok()) return cannot_write_end(tools.write_error, kFileWriteFailedCode);
+  return result;
 }
 
 OrEnd<int> cmd_display(Context& ctx, const CommandLine& args) {
