@@ -370,12 +370,7 @@ bool page(Context& ctx, int direction) {
 
 }  // namespace
 
-void empty_keyboard(Context& ctx) {
-  if (!ctx.terminal.keyboard_is_terminal()) return;
-  while (ctx.terminal.key_waiting()) {
-    if (ctx.terminal.read_key() == kEndOfInput) break;
-  }
-}
+void empty_keyboard(Context& ctx) { empty_keyboard(ctx.terminal); }
 
 void edit_long_description(Context& ctx) {
   ECHO& e = ctx.work_echo;
