@@ -41,8 +41,10 @@ void report_system_error(Context& ctx, const char* what, const std::string& reas
 }
 
 // Any key pauses the listing: while keys are waiting, take one and wait for the next. At the
-// end of the keyboard input the wait returns at once.
+// end of the keyboard input the wait returns at once. Only a person at a terminal keyboard
+// pauses a list: piped keys are a script's answers to the waits still to come.
 void pause_on_key(Context& ctx) {
+  if (!ctx.terminal.keyboard_is_terminal()) return;
   while (ctx.terminal.key_waiting()) {
     ctx.screen.flush();  // what was listed so far stays visible during the pause
     (void)ctx.terminal.read_key();
