@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,7 @@ struct F6Case {
   const char* save_answer;
   date stored_update;
 };
+void PrintTo(const F6Case& c, std::ostream* os) { *os << "save answer " << c.save_answer; }
 class EditScreenF6 : public EditScreen, public ::testing::WithParamInterface<F6Case> {};
 
 TEST_P(EditScreenF6, ForwardsThenStampsTheUpdateForTheSaveOnLeaving) {
