@@ -325,7 +325,12 @@ int collect_areafile_tags(Context& ctx, std::string_view file_name, AreaTagTable
   ctx.screen.put(kReadingAreasFile);
   const std::string path = file_name.empty() ? std::string(kDefaultAreasFile) : std::string(file_name);
   std::unique_ptr<File> file;
-  if (!ctx.fs.open(path, OpenMode::kRead, file).ok()) return 99;
+  const Status opened = ctx.fs.open(path, OpenMode::kRead, file);
+  if (!opened.ok()) {
+    // Said, not silent: a list of nothing must not pass for the list that was asked for.
+    report_system_error(ctx, ("Can't open " + path).c_str(), system_reason(opened));
+    return 99;
+  }
   read_area_tags(ctx, *file, nullptr, tags);
   file.reset();
   ctx.screen.put(kReadingDatabase);

@@ -183,6 +183,17 @@ TEST_F(EditScreen, F9EditsTheWarningCountShownAtColumn61) {
   EXPECT_TRUE(shown("Warnings: 12"));
 }
 
+// F5 on a rule file that is a folder: said on the screen until a key; the form goes on.
+TEST_F(EditScreen, F5SaysWhyARuleFileCannotBeOpened) {
+  tc.ctx->cfg.rulepath.assign("");
+  tc.write("ALPHA.RUL/keep", "");  // ALPHA.RUL is a folder
+  use_database({sample("ALPHA", "ALPHA.RUL")});
+  EXPECT_EQ(edit("ALPHA", "\0?"s + "x" + kEsc), 0);
+  EXPECT_TRUE(shown("Cannot open ALPHA.RUL: Is a directory\n - any key - ")) << tc.terminal.output;
+  EXPECT_FALSE(tc.terminal.key_waiting());
+  EXPECT_FALSE(shown("Save changes"));
+}
+
 // Entry mode: no record lies before or after an imported entry, so PgUp and PgDn leave
 // with result 1, after the save question when something changed; a save goes only into
 // the current echo.

@@ -335,7 +335,7 @@ TEST_F(ListSelection, MissingAreasFileGivesResult99) {
   tc.terminal.errors.clear();
   EXPECT_EQ(select_list(ctx(), out, "!NOFILE.BBS", ListLayout::kShort, ""), 99);
   EXPECT_EQ(output(), "reading areas file");
-  EXPECT_EQ(tc.terminal.errors, "");  // silent for "!"
+  EXPECT_EQ(tc.terminal.errors, "Can't open NOFILE.BBS: No such file or directory\n");  // said for "!" too
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(list({"!NOFILE.BBS"}), 1);
 }
