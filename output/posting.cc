@@ -35,7 +35,7 @@ int finish(PostTools& tools, std::unique_ptr<TextFileStream> packet) {
 
 }  // namespace
 
-int post_rules(PostTools& tools, const ECHO& echo, std::string_view typed_tag) {
+int post_rules(PostTools& tools, const ECHO& echo, std::string_view typed_tag, Status* why) {
   const std::string tag = echo.areatag.str();
   const std::string path = tools.cfg.rulepath.str() + echo.RuleFile.str();
   // A RuleFile from a submission is a plain name; anything else never leaves rulepath.
@@ -44,20 +44,21 @@ int post_rules(PostTools& tools, const ECHO& echo, std::string_view typed_tag) {
     log_line(tools, format_text("Error: %s missing", path.c_str()));
     return 1;
   }
+  // Read before the message is begun: a rules message without the rules helps nobody.
+  std::string text;
+  const Status read = tools.fs.read_file(path, text);
+  if (!read.ok()) {
+    if (why != nullptr) *why = read;
+    return 3;
+  }
   auto packet = start(tools, "All", tag + " rules", tag);
   if (!packet) return 1;
   packet->print("Rules for area %s ...\n", tag.c_str());
-  std::string text;
-  const bool opened = tools.fs.read_file(path, text).ok();
-  if (opened) {
-    const std::string typed(typed_tag);
-    tools.screen.print("\n  Posting rules for echo %s", typed.c_str());
-    log_line(tools, format_text("Posting rules for echo %s", typed.c_str()));
-    packet->write(text_mode(text));  // rule texts are copied as they are, not defused
-  }
-  const int ended = finish(tools, std::move(packet));
-  if (!opened) return 3;
-  return ended;
+  const std::string typed(typed_tag);
+  tools.screen.print("\n  Posting rules for echo %s", typed.c_str());
+  log_line(tools, format_text("Posting rules for echo %s", typed.c_str()));
+  packet->write(text_mode(text));  // rule texts are copied as they are, not defused
+  return finish(tools, std::move(packet));
 }
 
 int post_query(PostTools& tools, const ECHO& echo, const std::function<void(TextStream&)>& entry) {

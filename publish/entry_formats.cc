@@ -368,14 +368,20 @@ int html_entry(Context& ctx, TextStream& out) {
   return 0;
 }
 
-int show_rules(Context& ctx, TextStream& out) {
+int show_rules(Context& ctx, TextStream& out, Status* why) {
   const ECHO& e = ctx.current_echo;
   ctx.screen.clear_screen();
   std::unique_ptr<File> file;
   // The name comes from submissions: only a bare name inside rulepath is ever opened.
-  if (!is_plain_file_name(e.RuleFile.view()) ||
-      !ctx.fs.open(ctx.cfg.rulepath.str() + e.RuleFile.str(), OpenMode::kRead, file).ok()) {
+  if (!is_plain_file_name(e.RuleFile.view())) {
     ctx.screen.clear_screen();
+    return 0;
+  }
+  const std::string path = ctx.cfg.rulepath.str() + e.RuleFile.str();
+  const Status opened = ctx.fs.open(path, OpenMode::kRead, file);
+  if (!opened.ok()) {
+    ctx.screen.clear_screen();
+    if (why != nullptr && ctx.fs.exists(path)) *why = opened;
     return 0;
   }
   RuleLineReader reader(*file);

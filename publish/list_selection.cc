@@ -41,8 +41,10 @@ void report_system_error(Context& ctx, const char* what, const std::string& reas
 }
 
 // Any key pauses the listing: while keys are waiting, take one and wait for the next. At the
-// end of the keyboard input the wait returns at once.
+// end of the keyboard input the wait returns at once. Only a person at a terminal keyboard
+// pauses a list: piped keys are a script's answers to the waits still to come.
 void pause_on_key(Context& ctx) {
+  if (!ctx.terminal.keyboard_is_terminal()) return;
   while (ctx.terminal.key_waiting()) {
     ctx.screen.flush();  // what was listed so far stays visible during the pause
     (void)ctx.terminal.read_key();
@@ -323,7 +325,12 @@ int collect_areafile_tags(Context& ctx, std::string_view file_name, AreaTagTable
   ctx.screen.put(kReadingAreasFile);
   const std::string path = file_name.empty() ? std::string(kDefaultAreasFile) : std::string(file_name);
   std::unique_ptr<File> file;
-  if (!ctx.fs.open(path, OpenMode::kRead, file).ok()) return 99;
+  const Status opened = ctx.fs.open(path, OpenMode::kRead, file);
+  if (!opened.ok()) {
+    // Said, not silent: a list of nothing must not pass for the list that was asked for.
+    report_system_error(ctx, ("Can't open " + path).c_str(), system_reason(opened));
+    return 99;
+  }
   read_area_tags(ctx, *file, nullptr, tags);
   file.reset();
   ctx.screen.put(kReadingDatabase);

@@ -335,7 +335,7 @@ TEST_F(ListSelection, MissingAreasFileGivesResult99) {
   tc.terminal.errors.clear();
   EXPECT_EQ(select_list(ctx(), out, "!NOFILE.BBS", ListLayout::kShort, ""), 99);
   EXPECT_EQ(output(), "reading areas file");
-  EXPECT_EQ(tc.terminal.errors, "");  // silent for "!"
+  EXPECT_EQ(tc.terminal.errors, "Can't open NOFILE.BBS: No such file or directory\n");  // said for "!" too
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(list({"!NOFILE.BBS"}), 1);
 }
@@ -401,10 +401,11 @@ TEST_F(ListSelection, AnAreasLineIsReadWholeHoweverLong) {
 // where in the listing the pause happened.
 class LoggingTerminal final : public Terminal {
  public:
-  explicit LoggingTerminal(std::string_view keys) : keys_(keys.begin(), keys.end()) {}
+  explicit LoggingTerminal(std::string_view keys, bool keyboard = true)
+      : keys_(keys.begin(), keys.end()), keyboard_(keyboard) {}
   std::string output;
   bool output_is_terminal() const override { return false; }
-  bool keyboard_is_terminal() const override { return false; }
+  bool keyboard_is_terminal() const override { return keyboard_; }
   void write(std::string_view bytes) override { output.append(bytes); }
   void write_error(std::string_view bytes) override { output.append(bytes); }
   void flush() override {}
@@ -427,6 +428,7 @@ class LoggingTerminal final : public Terminal {
 
  private:
   std::deque<char> keys_;
+  bool keyboard_;
 };
 
 class KeyPause : public ListSelection {
@@ -450,6 +452,16 @@ TEST_F(KeyPause, AWaitingKeyPausesUntilTheNextKey) {
   ScreenStream out(c->screen);
   EXPECT_EQ(short_list(*c, out), 0);
   EXPECT_EQ(keys.output, a + "<p><r>" + b + g);  // paused after the first entry, resumed by r
+}
+
+// Piped keys belong to the waits after the list (the menu's "any key", its next choice).
+TEST_F(KeyPause, PipedKeysNeverPauseAList) {
+  LoggingTerminal keys("pr", /*keyboard=*/false);
+  auto c = keyed(keys);
+  ScreenStream out(c->screen);
+  EXPECT_EQ(short_list(*c, out), 0);
+  EXPECT_EQ(keys.output, a + b + g);
+  EXPECT_EQ(keys.keys_left(), 2u);
 }
 
 TEST_F(KeyPause, EndOfInputDuringThePauseResumesAtOnce) {
