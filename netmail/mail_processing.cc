@@ -146,7 +146,11 @@ OrEnd<int> process_mail(Context& ctx, NetmailState& netmail, std::optional<std::
     const std::string_view stem = std::string_view(entry.name).substr(0, entry.name.find('.'));
     if (leading_number(stem) == 0) continue;
     ctx.screen.print("\n%s", entry.name.c_str());
-    if (process_message(run, area + entry.name) != 0) {
+    const int handled = process_message(run, area + entry.name);
+    // A follow-up action that ended the run (a group file of another version) has left the
+    // message where it was, as a failed database write does.
+    if (std::optional<FatalEnd> end = run.follow_ups.mail().take_end()) return std::move(*end);
+    if (handled != 0) {
       const std::string text = "The database could not be written: " + area + entry.name + " stays in the folder";
       return FatalEnd(kDatabaseWriteExitCode).to_error_output("\n" + text).to_error_log(text);
     }
