@@ -27,8 +27,10 @@ std::string slurp(const fsys::path& p) {
 }
 
 // Every message waits a second before its MSGID line: the runs go twenty times faster under
-// faketime, so the sample's twenty messages take one second instead of twenty.
-const char* const kFast = "faketime -f '@2026-12-22 10:30:00 x20' ";
+// faketime, so the sample's twenty messages take one second instead of twenty. A program of
+// the sanitizer build takes the preloaded faketime library only with ASan's link-order check
+// off.
+const char* const kFast = "ASAN_OPTIONS=verify_asan_link_order=0:$ASAN_OPTIONS faketime -f '@2026-12-22 10:30:00 x20' ";
 
 void require_faketime() {
   if (std::system("command -v faketime >/dev/null 2>&1") != 0) {
