@@ -56,19 +56,10 @@ void sort_keys(std::vector<SortKey>& table) {
   }
 }
 
-int sort_database(Context& ctx, std::string_view other_database) {
-  log_activity(ctx, "Sorting echoes in database");
-  ctx.screen.print("\nSorting echoes in database");
-  if (!ctx.db.seek_record(0)) return 1;
-  if (!other_database.empty()) {
-    const std::string path(other_database);
-    if (!open_other_database(ctx, path)) {
-      ctx.screen.print("Error encountered while opening %s", path.c_str());
-      return 1;
-    }
-  }
-  free_tag_index(ctx);
+namespace {
 
+// Everything of SORT between releasing the tag index and building it again.
+int sort_records(Context& ctx) {
   const std::uint32_t count = record_count(ctx);
   std::vector<SortKey> table;
   try {
@@ -88,7 +79,10 @@ int sort_database(Context& ctx, std::string_view other_database) {
   sort_keys(table);
 
   std::unique_ptr<File> work;
-  if (!ctx.fs.open(kSortWorkFile, OpenMode::kCreate, work).ok()) return 1;
+  if (!ctx.fs.open(kSortWorkFile, OpenMode::kCreate, work).ok()) {
+    ctx.screen.print("\nCan't create %s", kSortWorkFile);  // told, not a silent failure
+    return 1;
+  }
   if (!ctx.db.seek_record(0)) return 1;
   for (std::size_t n = 0; n < table.size(); ++n) {
     const SortKey& element = table[n];
@@ -120,12 +114,31 @@ int sort_database(Context& ctx, std::string_view other_database) {
     // Not silent: the old order is still in place and the sorted copy waits under its work name.
     ctx.screen.print_error("\nThe sorted database could not replace %s: %s\n", ctx.db.path().c_str(),
                            replaced.message().c_str());
-    (void)build_tag_index(ctx);
     return 1;
   }
   report_partial_record(ctx, carried);
-  (void)build_tag_index(ctx);
   return 0;
+}
+
+}  // namespace
+
+int sort_database(Context& ctx, std::string_view other_database) {
+  log_activity(ctx, "Sorting echoes in database");
+  ctx.screen.print("\nSorting echoes in database");
+  if (!ctx.db.seek_record(0)) return 1;
+  if (!other_database.empty()) {
+    const std::string path(other_database);
+    if (!open_other_database(ctx, path)) {
+      ctx.screen.print("Error encountered while opening %s", path.c_str());
+      return 1;
+    }
+  }
+  free_tag_index(ctx);
+  const int result = sort_records(ctx);
+  // Built again on every way out, failures included: a run that goes on (OS, BATCH, more
+  // options) must still find the echoes of the database that is open now.
+  (void)build_tag_index(ctx);
+  return result;
 }
 
 }  // namespace vellomar

@@ -47,23 +47,11 @@ int weed_outdated(Context& ctx) {
   return 0;
 }
 
-int burn_deleted(Context& ctx, std::string_view other_database) {
-  std::unique_ptr<File> work;
-  if (!ctx.fs.open(kPackWorkFile, OpenMode::kCreate, work).ok()) {
-    ctx.screen.print_error("\nCan't create %s\n", kPackWorkFile);
-    return 1;
-  }
-  log_activity(ctx, "Burning deleted echoes");
-  ctx.screen.print("\nBurning deleted echoes");
-  if (!ctx.db.seek_record(0)) return 1;
-  if (!other_database.empty()) {
-    const std::string path(other_database);
-    if (!open_other_database(ctx, path)) {
-      ctx.screen.print("Error encountered while opening %s", path.c_str());
-      return 1;
-    }
-  }
+namespace {
 
+// PACK's reading, writing and replacing, once the database to pack is open. `index_built`
+// tells whether the tag index was built anew for the database open at the end.
+int burn_records(Context& ctx, std::unique_ptr<File>& work, bool& index_built) {
   const std::uint32_t count = record_count(ctx);
   for (std::uint32_t i = 0; i < count; ++i) {
     if (read_next_echo(ctx) != 0) return 1;
@@ -89,6 +77,7 @@ int burn_deleted(Context& ctx, std::string_view other_database) {
     return 1;
   }
   (void)build_tag_index(ctx);
+  index_built = true;
   if (replaced.ok()) report_partial_record(ctx, carried);
   if (!replaced.ok()) {
     // Not silent: the database keeps its burned echoes and the packed copy waits under its work name.
@@ -97,6 +86,31 @@ int burn_deleted(Context& ctx, std::string_view other_database) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int burn_deleted(Context& ctx, std::string_view other_database) {
+  std::unique_ptr<File> work;
+  if (!ctx.fs.open(kPackWorkFile, OpenMode::kCreate, work).ok()) {
+    ctx.screen.print_error("\nCan't create %s\n", kPackWorkFile);
+    return 1;
+  }
+  log_activity(ctx, "Burning deleted echoes");
+  ctx.screen.print("\nBurning deleted echoes");
+  if (!ctx.db.seek_record(0)) return 1;
+  bool index_built = false;
+  if (other_database.empty()) return burn_records(ctx, work, index_built);
+  const std::string path(other_database);
+  if (!open_other_database(ctx, path)) {
+    ctx.screen.print("Error encountered while opening %s", path.c_str());
+    return 1;
+  }
+  const int result = burn_records(ctx, work, index_built);
+  // A failure half-way leaves the other database open with the index of the one before it;
+  // the run may go on (OS, BATCH, more options), so the index is built for the open one.
+  if (!index_built) (void)build_tag_index(ctx);
+  return result;
 }
 
 }  // namespace vellomar

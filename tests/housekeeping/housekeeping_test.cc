@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -207,20 +209,93 @@ TEST_F(Housekeeping, EqualKeysKeepTheExchangeOrder) {
 TEST_F(Housekeeping, SortOfAnotherDatabaseByName) {
   use_database({make_echo("Z")});
   tc.write("OTHER.DAT", file_of({make_echo("y"), make_echo("x")}));
+  ctx().cfg.database.assign("VELLOMAR.DAT");
   ASSERT_EQ(sort_database(ctx(), "OTHER.DAT"), 0);
   EXPECT_EQ(tags_of(stored("OTHER.DAT")), (std::vector<std::string>{"x", "y"}));
   EXPECT_EQ(ctx().db.path(), "OTHER.DAT");
+  EXPECT_EQ(ctx().cfg.database.str(), "OTHER.DAT");  // the database for the rest of the run
+  EXPECT_EQ(find_echo(ctx(), "y"), 0);
+  EXPECT_NE(find_echo(ctx(), "Z"), 0);
+  EXPECT_EQ(tags_of(stored()), (std::vector<std::string>{"Z"}));
+}
+
+TEST_F(Housekeeping, PackOfAnotherDatabaseByName) {
+  use_database({make_echo("Z")});
+  ctx().cfg.database.assign("VELLOMAR.DAT");
+  tc.write("OTHER.DAT", file_of({make_echo("y"), make_echo("GONE", {}, kStatusDeleted), make_echo("x")}));
+  ASSERT_EQ(burn_deleted(ctx(), "OTHER.DAT"), 0);
+  EXPECT_EQ(tags_of(stored("OTHER.DAT")), (std::vector<std::string>{"y", "x"}));
+  EXPECT_EQ(ctx().cfg.database.str(), "OTHER.DAT");
+  EXPECT_EQ(find_echo(ctx(), "x"), 0);
   EXPECT_EQ(tags_of(stored()), (std::vector<std::string>{"Z"}));
 }
 
 TEST_F(Housekeeping, SortOrPackOfAMissingDatabaseCreatesNothing) {
   use_database({make_echo("Z")});
+  ctx().cfg.database.assign("VELLOMAR.DAT");
   EXPECT_EQ(sort_database(ctx(), "NOSUCH.DAT"), 1);
   EXPECT_NE(tc.terminal.output.find("Error encountered while opening NOSUCH.DAT"), std::string::npos);
   EXPECT_FALSE(tc.exists("NOSUCH.DAT"));
   EXPECT_EQ(burn_deleted(ctx(), "NOSUCH.DAT"), 1);
   EXPECT_FALSE(tc.exists("NOSUCH.DAT"));
   EXPECT_EQ(tags_of(stored()), (std::vector<std::string>{"Z"}));
+  EXPECT_EQ(ctx().cfg.database.str(), "VELLOMAR.DAT");
+  EXPECT_EQ(find_echo(ctx(), "Z"), 0);
+}
+
+TEST_F(Housekeeping, ASortThatCannotCreateItsWorkFileSaysSoAndStillFindsEchoes) {
+  use_database({make_echo("b"), make_echo("a")});
+  const std::string before = stored();
+  std::filesystem::create_directory(tc.dir.file("echolist.srt"));
+  EXPECT_EQ(sort_database(ctx(), ""), 1);
+  EXPECT_NE(tc.terminal.output.find("\nCan't create echolist.srt"), std::string::npos) << tc.terminal.output;
+  EXPECT_EQ(stored(), before);
+  // The index released for the sort is there again for the rest of the run.
+  EXPECT_EQ(find_echo(ctx(), "b"), 0);
+  EXPECT_EQ(find_echo(ctx(), "a"), 0);
+}
+
+// Files opened under `name` refuse every write, as on a full disk.
+class FailingWrites : public ForwardingFileSystem {
+ public:
+  FailingWrites(FileSystem& target, std::string name) : ForwardingFileSystem(target), name_(std::move(name)) {}
+  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
+    Status s = ForwardingFileSystem::open(path, mode, file);
+    if (s.ok() && path == name_) file = std::make_unique<Refusing>(std::move(file));
+    return s;
+  }
+
+ private:
+  class Refusing : public File {
+   public:
+    explicit Refusing(std::unique_ptr<File> f) : f_(std::move(f)) {}
+    Status read(std::span<std::uint8_t> b, std::size_t& got) override { return f_->read(b, got); }
+    Status write(std::span<const std::uint8_t>) override { return Status::io_error("disk full"); }
+    Status seek(std::int64_t offset) override { return f_->seek(offset); }
+    std::int64_t tell() const override { return f_->tell(); }
+    Status size(std::int64_t& bytes) const override { return f_->size(bytes); }
+    Status flush(bool sync) override { return f_->flush(sync); }
+
+   private:
+    std::unique_ptr<File> f_;
+  };
+  std::string name_;
+};
+
+TEST_F(Housekeeping, APackOfAnotherDatabaseThatFailsHalfWayIndexesTheOpenOne) {
+  FailingWrites fs(*tc.fs, "echolist.upd");
+  Context ctx(fs, tc.clock, tc.terminal, tc.runner);
+  tc.write("VELLOMAR.DAT", file_of({make_echo("Z")}));
+  ASSERT_EQ(open_database(ctx, "VELLOMAR.DAT"), 0);
+  ASSERT_EQ(build_tag_index(ctx), 0);
+  const std::string other = file_of({make_echo("y"), make_echo("GONE", {}, kStatusDeleted), make_echo("x")});
+  tc.write("OTHER.DAT", other);
+  EXPECT_EQ(burn_deleted(ctx, "OTHER.DAT"), 1);
+  EXPECT_EQ(tc.read("OTHER.DAT"), other);
+  EXPECT_EQ(ctx.db.path(), "OTHER.DAT");
+  EXPECT_EQ(find_echo(ctx, "x"), 0);
+  EXPECT_EQ(ctx.current_echo.areatag.str(), "x");
+  EXPECT_NE(find_echo(ctx, "Z"), 0);
 }
 
 TEST_F(Housekeeping, PackBurnsDeletedEchoesAndOnlyPlainRuleFiles) {
