@@ -61,6 +61,24 @@ int write_entry(Context& ctx, TextStream& out, ListLayout layout, const FormatBu
 
 bool is_deleted(const ECHO& e) { return e.ActiveStatus == kStatusDeleted; }
 
+// An entry is put together here and handed on in one write, so the screen takes a long
+// listing a record at a time instead of a few dozen pieces per record.
+class EntryBuffer final : public TextStream {
+ public:
+  explicit EntryBuffer(TextStream& out) : out_(out) {}
+  void write(std::string_view text) override { text_.append(text); }
+  bool failed() const override { return out_.failed(); }
+  void hand_on() {
+    if (text_.empty()) return;
+    out_.write(text_);
+    text_.clear();
+  }
+
+ private:
+  TextStream& out_;
+  std::string text_;
+};
+
 // Positions the database at its first record. The number of records, or -1 on failure.
 std::int64_t rewind_database(Context& ctx) {
   if (!ctx.db.seek_record(0)) return -1;
@@ -75,10 +93,14 @@ int list_records(Context& ctx, TextStream& out, ListLayout layout, const FormatB
                  PauseWhen pause, Wanted wanted) {
   const std::int64_t count = rewind_database(ctx);
   if (count < 0) return 1;
+  EntryBuffer entry(out);
   for (std::int64_t i = 0; i < count; ++i) {
     if (read_next_echo(ctx) != 0) return 1;
     if (pause == PauseWhen::kBeforeEntry) pause_on_key(ctx);
-    wanted(ctx.current_echo, [&] { (void)write_entry(ctx, out, layout, format); });
+    wanted(ctx.current_echo, [&] {
+      (void)write_entry(ctx, entry, layout, format);
+      entry.hand_on();
+    });
     if (pause == PauseWhen::kAfterEntry) pause_on_key(ctx);
   }
   return 0;
