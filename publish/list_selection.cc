@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "core/database.h"
 #include "core/echo_record.h"
@@ -65,18 +66,25 @@ bool is_deleted(const ECHO& e) { return e.ActiveStatus == kStatusDeleted; }
 // listing a record at a time instead of a few dozen pieces per record.
 class EntryBuffer final : public TextStream {
  public:
-  explicit EntryBuffer(TextStream& out) : out_(out) {}
-  void write(std::string_view text) override { text_.append(text); }
+  explicit EntryBuffer(TextStream& out) : out_(out), text_(kStartSize) {}
+  void write(std::string_view text) override {
+    // The layouts write many short pieces: most of them only need copying.
+    if (text.size() > text_.size() - length_) text_.resize(2 * (length_ + text.size()));
+    std::memcpy(text_.data() + length_, text.data(), text.size());
+    length_ += text.size();
+  }
   bool failed() const override { return out_.failed(); }
   void hand_on() {
-    if (text_.empty()) return;
-    out_.write(text_);
-    text_.clear();
+    if (length_ == 0) return;
+    out_.write(std::string_view(text_.data(), length_));
+    length_ = 0;
   }
 
  private:
+  static constexpr std::size_t kStartSize = 8192;  // a long entry with a full description
   TextStream& out_;
-  std::string text_;
+  std::vector<char> text_;  // the first length_ bytes are the entry so far
+  std::size_t length_ = 0;
 };
 
 // Positions the database at its first record. The number of records, or -1 on failure.
