@@ -41,10 +41,15 @@ std::size_t read_over(File& file, std::vector<std::uint8_t>& image) {
   return filled;
 }
 
-// Opens the file read-write and lays its bytes over `base`. False when it does not open.
-bool read_config_file(Context& ctx, const CFG& base, CFG& result) {
+// Opens the file for reading (a read-only configuration is used as it is) and lays its bytes
+// over `base`. False when it does not open; `why` then says why.
+bool read_config_file(Context& ctx, const CFG& base, CFG& result, Status* why = nullptr) {
   std::unique_ptr<File> file;
-  if (!ctx.fs.open(kConfigFileName, OpenMode::kReadWrite, file).ok()) return false;
+  const Status s = ctx.fs.open(kConfigFileName, OpenMode::kRead, file);
+  if (!s.ok()) {
+    if (why != nullptr) *why = s;
+    return false;
+  }
   std::vector<std::uint8_t> image = write_config_record(base);
   read_over(*file, image);
   return read_config_record(image, result);
@@ -129,8 +134,15 @@ MaybeEnd load_config(Context& ctx) {
   ctx.group.clear();
   ctx.cfg = default_config();
   CFG loaded;
-  if (read_config_file(ctx, ctx.cfg, loaded)) {
+  Status why;
+  if (read_config_file(ctx, ctx.cfg, loaded, &why)) {
     ctx.cfg = loaded;
+  } else if (!why.is_not_found()) {
+    // Only a missing configuration is written anew; one that is there but cannot be read
+    // (a FIFO, a folder, no permission) is never replaced by the defaults.
+    FatalEnd end(kConfigExitCode);
+    end.to_error_output("\nCannot open " + why.message() + "\n");
+    return end;
   } else {
     MaybeEnd written = write_new_config(ctx);
     if (written.ended()) return written;

@@ -25,7 +25,12 @@ struct EditorKey {
 EditorKey next_key(Io& io) {
   io.screen.flush();
   int scan = 0;
-  const int key = read_dos_key(io.screen.terminal(), scan);
+  int key;
+  {
+    // Ctrl-C and Ctrl-Z are the editors' own keys, not a break or a suspend.
+    EditorKeys editor_keys(io.screen.terminal());
+    key = read_dos_key(io.screen.terminal(), scan);
+  }
   EditorKey k;
   if (key == kEndOfInput) {
     k.code = key::kEsc;

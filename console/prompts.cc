@@ -25,6 +25,8 @@ FatalEnd keyboard_timeout_end() {
   return end;
 }
 
+FatalEnd break_end(int code) { return FatalEnd(code); }
+
 OrEnd<bool> asked_yes(Prompt& prompt, std::string_view question) {
   constexpr int kAnswerNo = 2;  // the position of 'N' in "YN\r"
   OrEnd<int> answer = prompt.ask(question, "YN\r");
@@ -56,6 +58,8 @@ OrEnd<int> prompt_keys(Screen& screen, std::string_view question, std::string_vi
     int scan = 0;
     int key = read_dos_key(screen.terminal(), scan);
     if (key == kEndOfInput) {
+      // A break answers nothing: the default must not be taken for the keeper's answer.
+      if (broken(screen.terminal())) return break_end(screen.terminal().break_code());
       if (key_index('\r', keys) < 0) return keyboard_timeout_end();
       key = '\r';
     }
@@ -80,6 +84,8 @@ OrEnd<int> any_key_pause(Screen& screen, const Clock& clock, InputState& input) 
     int key = kNoKey;
     if (terminal.key_waiting()) {
       key = terminal.read_key();
+    } else if (broken(terminal)) {
+      return break_end(terminal.break_code());
     } else if (terminal.input_ended()) {
       return 0;
     } else {
@@ -89,7 +95,10 @@ OrEnd<int> any_key_pause(Screen& screen, const Clock& clock, InputState& input) 
       key = terminal.read_key(std::min(left, kPausePoll));
     }
     if (key == kNoKey) continue;
-    if (key == kEndOfInput) return 0;
+    if (key == kEndOfInput) {
+      if (broken(terminal)) return break_end(terminal.break_code());
+      return 0;
+    }
     drain_typeahead(terminal);
     input.pause_key_seen = true;
     return 0;

@@ -18,6 +18,11 @@ inline constexpr int kKeyboardTimeoutCode = 9;
 // The end of the run when the keyboard gave no answer: the timeout message on the error
 // output and in the activity log, exit code 9.
 FatalEnd keyboard_timeout_end();
+// The end of the run after a break key (Ctrl-C outside the editors, Ctrl-\): exit code
+// 130 or 131, nothing more written.
+FatalEnd break_end(int code);
+// The break as an end of the run, once the keyboard reported one.
+inline bool broken(const Terminal& terminal) { return terminal.break_code() != 0; }
 
 // Writes the question and one blank, waits for one of `keys` (upper-case letters, "\r" for
 // Enter), echoes it and returns its 1-based position (the later one when it occurs twice).

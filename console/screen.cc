@@ -101,6 +101,10 @@ void Screen::set_colours(int foreground, int background) {
   }
 }
 
+void Screen::reset_attributes() {
+  if (ansi_on_ || terminal_.output_is_terminal()) write_raw(sgr(0));
+}
+
 void Screen::highlight(bool on) {
   // The console colours: cyan on black when on, black on cyan when off.
   console_foreground_ = on ? 3 : 0;
@@ -174,7 +178,7 @@ void Screen::print_error(const char* format, ...) {
 
 void Screen::put_error(std::string_view text) { terminal_.write_error(text); }
 
-void Screen::write_raw(std::string_view bytes) { terminal_.write(bytes); }
+void Screen::write_raw(std::string_view bytes) { terminal_.write_control(bytes); }
 
 void Screen::track(std::string_view text) {
   bool skipped = false;

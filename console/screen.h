@@ -29,6 +29,8 @@ class Screen {
   void move_cursor(int row, int column);  // 1-based; 0 leaves that coordinate out
   void set_colours(int foreground, int background);  // console colour numbers 0-15 (and up)
   void highlight(bool on);
+  // SGR 0: the terminal's own colours and attributes (nothing on a pipe).
+  void reset_attributes();
   void sparkle_text(std::string_view text, int row, int column);
   void draw_box(int row, int column, int height, int width);
 

@@ -77,11 +77,25 @@ int read_tags(Context& ctx, std::uint32_t count) {
 
 }  // namespace
 
+Status Database::open_existing(FileSystem& fs, const std::string& path, std::unique_ptr<File>& file,
+                               bool& read_only) {
+  read_only = false;
+  Status s = fs.open(path, OpenMode::kReadWrite, file);
+  if (s.ok() || !fs.exists(path) || s.code() == Status::Code::kInvalid) return s;
+  // A file we may read but not write still serves every command that only reads.
+  if (!fs.open(path, OpenMode::kRead, file).ok()) return s;
+  read_only = true;
+  read_only_reason_ = s;
+  return Status();
+}
+
 Status Database::open(FileSystem& fs, const std::string& path) {
   close();
   path_ = path;
+  read_only_ = false;
   std::unique_ptr<File> file;
-  Status s = fs.open(path, OpenMode::kReadWrite, file);
+  bool read_only = false;
+  Status s = open_existing(fs, path, file, read_only);
   if (!s.ok()) {
     // Only a missing file is created: an existing one we could not open is never truncated.
     if (fs.exists(path)) return s;
@@ -89,17 +103,25 @@ Status Database::open(FileSystem& fs, const std::string& path) {
     if (!s.ok()) return s;
   }
   file_ = std::move(file);
+  read_only_ = read_only;
   return Status();
 }
 
 Status Database::switch_to(FileSystem& fs, const std::string& path) {
   std::unique_ptr<File> file;
-  Status s = fs.open(path, OpenMode::kReadWrite, file);
+  bool read_only = false;
+  Status s = open_existing(fs, path, file, read_only);
   if (s.ok() && file == nullptr) s = Status::io_error(path);
   if (!s.ok()) return s;
   file_ = std::move(file);
   path_ = path;
+  read_only_ = read_only;
   return Status();
+}
+
+bool Database::write_failed(Status why) {
+  write_error_ = std::move(why);
+  return false;
 }
 
 std::uint32_t Database::record_count() const {
@@ -140,16 +162,38 @@ bool Database::read_next(ECHO& echo) {
 bool Database::read(std::uint32_t n, ECHO& echo) { return seek_record(n) && read_next(echo); }
 
 bool Database::rewrite_last(const ECHO& echo) {
-  if (!file_) return false;
+  if (!file_) return write_failed(Status::invalid("no database is open"));
+  if (read_only_) {
+    return write_failed(Status::io_error(read_only_reason_.message() + " (the database is open for reading only)"));
+  }
   const std::int64_t behind = file_->tell();
-  if (behind < kRecordBytes || !file_->seek(behind - kRecordBytes).ok()) return false;
-  return file_->write(write_echo_record(echo)).ok() && file_->flush().ok();
+  if (behind < kRecordBytes) return write_failed(Status::invalid(path_ + ": no record has been read"));
+  const std::int64_t start = behind - kRecordBytes;
+  // The stored bytes are kept, so that a write that stops part way (a full disk, a size
+  // limit) can put back what it overwrote and no record is left half new.
+  std::array<std::uint8_t, kEchoSize> old{};
+  std::size_t got = 0;
+  Status s = file_->seek(start);
+  if (s.ok() && !read_fully(*file_, old, got)) s = Status::io_error(path_ + ": the record cannot be read back");
+  if (s.ok()) s = file_->seek(start);
+  if (s.ok()) s = file_->write(write_echo_record(echo));
+  if (s.ok()) s = file_->flush();
+  if (s.ok()) return true;
+  if (got == kEchoSize && file_->seek(start).ok()) (void)file_->write(old);
+  (void)file_->seek(behind);
+  return write_failed(s);
 }
 
 bool Database::append(const ECHO& echo) {
+  if (!file_) return write_failed(Status::invalid("no database is open"));
+  if (read_only_) {
+    return write_failed(Status::io_error(read_only_reason_.message() + " (the database is open for reading only)"));
+  }
   // Behind the last whole record: a partial record left at the end is overwritten.
-  if (!seek_record(record_count())) return false;
-  return file_->write(write_echo_record(echo)).ok() && file_->flush().ok();
+  Status s = file_->seek(static_cast<std::int64_t>(record_count()) * kRecordBytes);
+  if (s.ok()) s = file_->write(write_echo_record(echo));
+  if (s.ok()) s = file_->flush();
+  return s.ok() || write_failed(s);
 }
 
 int open_database(Context& ctx, const std::string& path) { return ctx.db.open(ctx.fs, path).ok() ? 0 : 1; }

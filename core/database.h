@@ -38,13 +38,18 @@ struct TagIndex {
 class Database {
  public:
   // Opens `path` read-write, creating it empty when it does not exist (an existing file that
-  // does not open is never truncated). On failure no database is open.
+  // does not open is never truncated). An existing file that may only be read is opened for
+  // reading: every command that only reads works, and a write fails saying why.
+  // On failure no database is open.
   Status open(FileSystem& fs, const std::string& path);
-  // Opens `path`, which must exist, read-write; only then the present file is closed, so a
+  // Opens `path`, which must exist, read-write (or for reading only, as open does); only then the present file is closed, so a
   // failure leaves the present database open and usable. The tag index is not rebuilt.
   Status switch_to(FileSystem& fs, const std::string& path);
   void close() { file_.reset(); }
   bool is_open() const { return file_ != nullptr; }
+  bool read_only() const { return read_only_; }
+  // Why the last rewrite or append failed: the file and the system's reason.
+  const Status& write_error() const { return write_error_; }
   const std::string& path() const { return path_; }
 
   // Records in the file (length / 2481); 0 when closed or the length is unknown.
@@ -71,8 +76,14 @@ class Database {
   TagIndex tags;
 
  private:
+  bool write_failed(Status why);
+  Status open_existing(FileSystem& fs, const std::string& path, std::unique_ptr<File>& file, bool& read_only);
+
   std::unique_ptr<File> file_;
   std::string path_;
+  bool read_only_ = false;
+  Status write_error_;
+  Status read_only_reason_;
 };
 
 // Result 0 when open (created empty when it did not exist), 1 when it can neither be opened
@@ -95,7 +106,7 @@ int read_echo(Context& ctx, std::uint32_t n);  // 0, or 1 when the position or r
 // Reads the record at the position into the current echo (a sequential scan). 0, 1 at the end
 // or on a failure.
 int read_next_echo(Context& ctx);
-int rewrite_current(Context& ctx);  // 0, or 1
+int rewrite_current(Context& ctx);  // 0, or 1 (ctx.db.write_error() says why)
 int save_work_echo(Context& ctx);   // 0, or 1
 int append_echo(Context& ctx);      // writes the current echo behind the last record; 0 or 1
 // 0 switched (or nothing chosen), 13 when the chosen file cannot be opened; the end of the

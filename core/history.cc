@@ -1,6 +1,7 @@
 #include "core/history.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <memory>
 #include <optional>
@@ -122,17 +123,23 @@ void list_entries(const std::vector<HISTENTRY>& entries, const HistoryFilter& fi
 
 // The packed entries go to VELLOMAR.NHS in full first; the rename then replaces
 // VELLOMAR.HIS in one step, so there is never a moment without a complete history file.
-int pack_entries(Context& ctx, const std::vector<HISTENTRY>& entries, const HistoryFilter& filter) {
+int pack_entries(Context& ctx, const std::vector<HISTENTRY>& entries, const HistoryFilter& filter, Status& why) {
   std::vector<std::uint8_t> packed;
   for (const HISTENTRY& e : entries) {
     if (!filter.dated_from_start(e)) continue;  // a tag does not filter here
     const std::vector<std::uint8_t> bytes = write_history_entry(e);
     packed.insert(packed.end(), bytes.begin(), bytes.end());
   }
+  // The rename would replace even a file its owner made read-only; such a file is kept.
+  if (!ctx.fs.can_write(kHistoryFile)) {
+    why = Status::io_error(kHistoryFile, EACCES);
+    return 3;
+  }
   Status s = ctx.fs.write_file(kPackedHistoryFile, packed);
   if (s.ok()) s = ctx.fs.rename(kPackedHistoryFile, kHistoryFile);
   if (!s.ok()) {
     (void)ctx.fs.remove(kPackedHistoryFile);  // best effort: VELLOMAR.HIS was not touched
+    why = s;
     return 3;
   }
   return 0;
@@ -149,23 +156,32 @@ std::vector<std::uint8_t> write_history_entry(const HISTENTRY& entry) {
 }
 
 int write_history(Context& ctx, std::string_view action, std::string_view who) {
+  return append_history(ctx, action, who).ok() ? 0 : 2;
+}
+
+// A failed write leaves at most a partial entry behind the last whole one, which the next
+// append writes over and every reader leaves out.
+Status append_history(Context& ctx, std::string_view action, std::string_view who) {
   const bool existed = ctx.fs.exists(kHistoryFile);
   std::unique_ptr<File> file;
   Status s = open_for_appending(ctx.fs, existed, file);
-  if (!s.ok()) return 2;
+  if (!s.ok()) return s;
   const date now = today(ctx);
   if (!existed) s = write_entry(*file, make_entry(now, "History file", "created", kProgramName));
   if (s.ok()) s = write_entry(*file, make_entry(now, ctx.current_echo.areatag.view(), action, who));
   if (s.ok()) s = file->flush();
-  return s.ok() ? 0 : 2;
+  return s;
 }
 
-int show_history(Context& ctx, TextStream& out, std::string_view date_or_tag, bool pack) {
+int show_history(Context& ctx, TextStream& out, std::string_view date_or_tag, bool pack, Status* why) {
+  Status ignored;
+  Status& failure = why != nullptr ? *why : ignored;
   const HistoryFilter filter = read_filter(ctx, out, date_or_tag);
   std::string contents;
-  if (!ctx.fs.read_file(kHistoryFile, contents).ok()) return 2;
+  failure = ctx.fs.read_file(kHistoryFile, contents);
+  if (!failure.ok()) return 2;
   const std::vector<HISTENTRY> entries = whole_entries(contents);
-  if (pack) return pack_entries(ctx, entries, filter);
+  if (pack) return pack_entries(ctx, entries, filter, failure);
   list_entries(entries, filter, out);
   return 0;
 }

@@ -14,6 +14,7 @@
 
 #include "core/echo_record.h"
 #include "core/fixed_text.h"
+#include "platform/status.h"
 
 namespace vellomar {
 
@@ -47,11 +48,14 @@ std::vector<std::uint8_t> write_history_entry(const HISTENTRY& entry);
 // Appends an entry for the current echo dated today; a new file first gets the entry
 // "History file" / "created" / "Vellomar". Result 0, or 2 when the file cannot be opened.
 int write_history(Context& ctx, std::string_view action, std::string_view who);
+// The same, with the file and the system's reason when it fails.
+Status append_history(Context& ctx, std::string_view action, std::string_view who);
 
 // HISTORY [date|tag] [PACK]: `date_or_tag` a start date (month/day[/year]), a tag or empty.
 // Lists the matching entries to `out`, or with `pack` rewrites the file without the entries
 // older than the date. Result 0, 2 when the history file cannot be opened, 3 when the packed
-// file cannot be written or put in place (the old history file is then left as it was).
-int show_history(Context& ctx, TextStream& out, std::string_view date_or_tag, bool pack);
+// file cannot be written or put in place (the old history file is then left as it was);
+// `why`, when given, then names the file and the system's reason.
+int show_history(Context& ctx, TextStream& out, std::string_view date_or_tag, bool pack, Status* why = nullptr);
 
 }  // namespace vellomar

@@ -13,6 +13,7 @@ struct NetmailState {
   int mail_counter = 1;  // the number the next message in mailpath gets
   int rcvd_counter = 1;  // the number the next copy saved in rcvdpath gets
   std::string frame_header, frame_footer;  // the texts of the last load_hdrftr; empty when no file
+  bool counted = false;  // the counters have been taken from the mail folders
 };
 
 }  // namespace vellomar

@@ -91,17 +91,29 @@ void merge_fields(ECHO& stored, const ECHO& work) {
   if (stored.RestFlag == kRestClearAll) stored.RestFlag = 0;  // "/NONE": no restrictions at all
 }
 
+FatalEnd database_write_end(const Context& ctx) {
+  return cannot_write_end(ctx.db.write_error(), kDatabaseWriteFailedCode);
+}
+
+// The history entry of a change already written to the database.
+MaybeEnd record_history(Context& ctx, std::string_view action) {
+  const Status s = append_history(ctx, action, keeper_name(ctx));
+  if (!s.ok()) return cannot_write_end(s, kFileWriteFailedCode);
+  return Done{};
+}
+
 // UPDATE's refresh of the current echo, then the follow-up actions.
 OrEnd<int> refresh_current(Context& ctx, std::string_view switch_word) {
   ECHO& e = ctx.current_echo;
   e.update = today(ctx);
   e.ActiveStatus = kStatusActive;
   e.space.WarnCount = 0;
-  if (rewrite_current(ctx) != 0) return 1;
+  if (rewrite_current(ctx) != 0) return database_write_end(ctx);
   const std::string tag = e.areatag.str();
   ctx.screen.print("\nUpdating area %s", tag.c_str());
   log_activity(ctx, "Updating area %s", tag.c_str());
-  write_history(ctx, "updated", keeper_name(ctx));
+  MaybeEnd noted = record_history(ctx, "updated");
+  if (noted.ended()) return std::move(noted).end();
   if (!switch_word.empty() && switch_word.front() == '/') {
     update_actions(ctx, switch_word);
     return 0;
@@ -116,6 +128,8 @@ OrEnd<int> update_group(Context& ctx, std::string_view group, std::string_view s
   for (std::uint32_t i = 0; i < count; ++i) {
     if (read_echo(ctx, i) != 0) return 1;
     if (!equal_ignoring_case(ctx.current_echo.group.view(), group)) continue;
+    // A deleted echo stays deleted: refreshing it would revive it and run its follow-ups.
+    if (ctx.current_echo.ActiveStatus == kStatusDeleted) continue;
     OrEnd<int> refreshed = refresh_current(ctx, switch_word);
     if (refreshed.ended() || refreshed.value() != 0) return refreshed;
   }
@@ -123,6 +137,13 @@ OrEnd<int> update_group(Context& ctx, std::string_view group, std::string_view s
 }
 
 }  // namespace
+
+FatalEnd cannot_write_end(const Status& why, int code) {
+  const std::string line = "Cannot write " + why.message();
+  FatalEnd end(code);
+  end.to_error_output("\n" + line + "\n").to_error_log(line);
+  return end;
+}
 
 int add_echo(Context& ctx) {
   keep_rule_file_unique(ctx);
@@ -153,12 +174,13 @@ OrEnd<int> drop_echo(Context& ctx, std::optional<std::string_view> tag) {
   } else {
     typed = ask_for_tag(ctx);
   }
-  log_activity(ctx, "Deleting echo %s", typed.c_str());
   if (find_echo(ctx, typed) != 0) return 0;
   ctx.current_echo.deletion = today(ctx);
   ctx.current_echo.ActiveStatus = kStatusDeleted;
-  if (rewrite_current(ctx) != 0) return 1;
-  write_history(ctx, "deleted", keeper_name(ctx));
+  if (rewrite_current(ctx) != 0) return database_write_end(ctx);
+  log_activity(ctx, "Deleting echo %s", typed.c_str());
+  MaybeEnd noted = record_history(ctx, "deleted");
+  if (noted.ended()) return std::move(noted).end();
   FollowUpActions& act = *ctx.follow_up;
   std::optional<FatalEnd> ended;
   (void)(ask_then(ctx, "\nAnnounce the deletion (Y/n)?", [&] { act.announce(ctx); }, ended) &&
@@ -198,12 +220,9 @@ int mark_deleted(Context& ctx) {
   e.ActiveStatus = kStatusDeleted;
   e.deletion = today(ctx);
   e.update = e.deletion;
-  e.Msgr.name.assign(from.name.view());  // the messenger's email stays
-  e.Msgr.zone = from.zone;
-  e.Msgr.net = from.net;
-  e.Msgr.node = from.node;
-  e.Msgr.point = from.point;
-  e.Msgr.domain.assign(from.domain.view());
+  // The whole messenger, email included, as merge_update takes it: the confirmation of the
+  // deletion goes to the sender, not to the address of whoever sent the previous update.
+  e.Msgr = from;
   return rewrite_current(ctx);
 }
 
@@ -249,11 +268,12 @@ OrEnd<int> activate_echo(Context& ctx, std::string_view wanted) {
   ECHO& e = ctx.current_echo;
   e.ActiveStatus = kStatusActive;  // the update date is not changed
   e.space.WarnCount = 0;
-  if (rewrite_current(ctx) != 0) return 1;
+  if (rewrite_current(ctx) != 0) return database_write_end(ctx);
   const std::string tag = e.areatag.str();
   ctx.screen.print("\nActivating area %s", tag.c_str());
   log_activity(ctx, "Activating area %s", tag.c_str());
-  write_history(ctx, "activated", keeper_name(ctx));
+  MaybeEnd noted = record_history(ctx, "activated");
+  if (noted.ended()) return std::move(noted).end();
   MaybeEnd asked = ask_update_actions(ctx);
   if (asked.ended()) return std::move(asked).end();
   return 0;

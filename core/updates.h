@@ -8,10 +8,18 @@
 #include <string_view>
 
 #include "platform/fatal_end.h"
+#include "platform/status.h"
 
 namespace vellomar {
 
 struct Context;
+
+// A write that failed ends the run: "Cannot write <file>: <reason>" on the error output
+// and in ERROR.LOG, exit code 13 for the database (as for mail processing) and 1 for any
+// other file. What was written before stays; nothing is logged as done that was not.
+inline constexpr int kDatabaseWriteFailedCode = 13;
+inline constexpr int kFileWriteFailedCode = 1;
+FatalEnd cannot_write_end(const Status& why, int code);
 
 // Appends the work echo to the database as a new echo and extends the tag index by one
 // element (no rebuild), so find_echo finds it at once. Result 0, or 1 when the append fails
@@ -20,8 +28,9 @@ int add_echo(Context& ctx);
 
 // DROP (also DELETE <tag>, -d and the menu's D): marks the echo Deleted and asks the
 // follow-up questions (through ctx.prompt). Without a tag it prompts for one. Result 0, also
-// for an unknown tag (then nothing but the log line happens), 1 when the record cannot be
-// written; the end of the run when a question gets no answer.
+// for an unknown tag (then nothing happens); "Deleting echo" is logged once the record is
+// written. The end of the run when the record or its history entry cannot be written, or a
+// question gets no answer.
 OrEnd<int> drop_echo(Context& ctx, std::optional<std::string_view> tag);
 
 // Merges the work echo (a submission's fields) into the current echo (the stored entry)
@@ -33,15 +42,16 @@ OrEnd<int> drop_echo(Context& ctx, std::optional<std::string_view> tag);
 int merge_update(Context& ctx, int moderator_count, std::string_view new_password = {});
 
 // Marks the current echo Deleted for a deletion submission: status, deletion and update
-// dates, and the messenger's name and address from the work echo. The caller writes the
+// dates, and the whole messenger (name, addresses and email) from the work echo. The caller writes the
 // history entry. Result 0, or 1 when the record cannot be written.
 int mark_deleted(Context& ctx);
 
 // UPDATE: `target` a tag or "@" and a group abbreviation (empty: none given, so only menu
 // mode asks for one), `switch_word` empty or a word such as "/YYNN" or "/AS". Refreshes the
-// echo (or every echo of the group); a switch word decides the follow-up actions, else they
-// are asked. Result 0, or 1 when the echo is not found or a read or write fails; the end of
-// the run when a question gets no answer.
+// echo (or every echo of the group that is not Deleted: the keeper named the group, not a
+// deleted echo in it; a tag named alone is revived); a switch word decides the follow-up
+// actions, else they are asked. Result 0, or 1 when the echo is not found or a read fails;
+// the end of the run when a write fails or a question gets no answer.
 OrEnd<int> update_echo(Context& ctx, std::string_view target, std::string_view switch_word);
 
 // The follow-up actions a switch word asks for: by position after the "/" each 'Y' in turn
@@ -55,8 +65,8 @@ void update_actions(Context& ctx, std::string_view switch_word);
 MaybeEnd ask_update_actions(Context& ctx);
 
 // ACTIVATE `tag` (empty: none given). Makes the echo Active without touching its dates, then
-// asks the follow-up questions. Result 0, or 1 when not found or the record cannot be
-// written; the end of the run when a question gets no answer.
+// asks the follow-up questions. Result 0, or 1 when not found; the end of the run when a
+// write fails or a question gets no answer.
 OrEnd<int> activate_echo(Context& ctx, std::string_view tag);
 
 }  // namespace vellomar

@@ -1,5 +1,7 @@
 #include "output/netmail_writer.h"
 
+#include "core/context.h"
+
 #include <span>
 #include <vector>
 
@@ -117,6 +119,15 @@ std::string frame_text(FileSystem& fs, const std::string& name) {
 }
 
 }  // namespace
+
+NetmailState& run_netmail(Context& ctx) {
+  if (!ctx.netmail.counted) {
+    (void)highmail(ctx.fs, ctx.cfg, ctx.screen, ctx.netmail);
+    (void)highrcvd(ctx.fs, ctx.cfg, ctx.screen, ctx.netmail);
+    ctx.netmail.counted = true;
+  }
+  return ctx.netmail;
+}
 
 int highmail(FileSystem& fs, const CFG& cfg, Screen& screen, NetmailState& state) {
   state.mail_counter = scan_folder(fs, cfg.mailpath.view(), screen);

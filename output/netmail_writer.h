@@ -27,10 +27,15 @@
 
 namespace vellomar {
 
+struct Context;
+
 // Start-up: the counters from the message files in mailpath and rcvdpath. Shows
 // "\n%d message%s found in mail area %s" when the folder holds any. Result 0.
 int highmail(FileSystem& fs, const CFG& cfg, Screen& screen, NetmailState& state);
 int highrcvd(FileSystem& fs, const CFG& cfg, Screen& screen, NetmailState& state);
+// The run's writer state (ctx.netmail), its counters taken from the two folders the first
+// time it is asked for: at start-up in a run, on first use where a test skips start-up.
+NetmailState& run_netmail(Context& ctx);
 
 // The path of the next new message in `folder`, in the program's own spelling ("MAIL\13.MSG");
 // create it under stored_message_name(). mailpath and rcvdpath take their counter and raise

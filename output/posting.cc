@@ -1,7 +1,5 @@
 #include "output/posting.h"
 
-#include "core/context.h"
-#include "core/database.h"
 #include "output/packet_writer.h"
 #include "platform/format.h"
 #include "platform/path.h"
@@ -79,25 +77,6 @@ int post_file(PostTools& tools, std::string_view file, std::string_view area) {
   if (!packet) return 1;
   (void)append_text(tools.fs, file, *packet);
   return finish(tools, std::move(packet));
-}
-
-int post_command(Context& ctx, NetmailState& netmail, std::string_view kind, std::string_view name,
-                 std::optional<std::string_view> area,
-                 const std::function<void(Context&, TextStream&)>& entry) {
-  PostTools tools{ctx.fs, ctx.clock, ctx.cfg, ctx.screen, ctx.logs.activity, netmail};
-  const std::optional<std::string_view> tag = name.empty() ? std::nullopt : std::optional(name);
-  if (equal_ignoring_case(kind, "RULES")) {
-    if (find_echo(ctx, tag) == 0) return post_rules(tools, ctx.current_echo, name);
-  } else if (equal_ignoring_case(kind, "QUERY")) {
-    if (find_echo(ctx, tag) == 0) {
-      return post_query(tools, ctx.current_echo, [&ctx, &entry](TextStream& out) { entry(ctx, out); });
-    }
-  } else if (equal_ignoring_case(kind, "FILE")) {
-    if (!name.empty() && ctx.fs.exists(std::string(name)) && !ctx.fs.is_directory(std::string(name))) {
-      return post_file(tools, name, area ? *area : ctx.cfg.ann_areatag.view());
-    }
-  }
-  return 0;
 }
 
 }  // namespace vellomar

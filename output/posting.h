@@ -16,8 +16,6 @@
 
 namespace vellomar {
 
-struct Context;
-
 // What a posting needs from the run.
 struct PostTools {
   FileSystem& fs;
@@ -38,13 +36,5 @@ int post_rules(PostTools& tools, const ECHO& echo, std::string_view typed_tag);
 int post_query(PostTools& tools, const ECHO& echo, const std::function<void(TextStream&)>& entry);
 // A text file into `area`; lines beginning with "---" are defused. 0, or 1.
 int post_file(PostTools& tools, std::string_view file, std::string_view area);
-
-// The POST command: `kind` RULES or QUERY with an area tag in `name`, or FILE with a file
-// name in `name` and the area in `area` (the configured ann_areatag when the command line
-// gave none). An echo not found or a file that does not exist posts nothing. `entry` writes
-// the current echo's listing for QUERY (the caller's long layout, which sits above this layer).
-int post_command(Context& ctx, NetmailState& netmail, std::string_view kind, std::string_view name,
-                 std::optional<std::string_view> area,
-                 const std::function<void(Context&, TextStream&)>& entry);
 
 }  // namespace vellomar

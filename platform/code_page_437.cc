@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/key_decoder.h"
+#include "platform/terminal_text.h"
 
 namespace vellomar {
 
@@ -29,6 +30,27 @@ constexpr std::array<char16_t, 128> kHigh = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+// The glyphs a DOS screen shows for the control bytes 0-31 (NUL as a blank).
+constexpr std::array<char16_t, 32> kLow = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 18
+};
+constexpr char16_t kDelete = 0x2302;
+
+bool is_layout_control(unsigned char byte) {
+  return byte == '\a' || byte == '\b' || byte == '\t' || byte == '\n' || byte == '\r';
+}
+
+// The single and double box lines, corners and crossings of code page 437 (0xB3-0xDA).
+char ascii_frame(unsigned char byte) {
+  if (byte < 0xB3 || byte > 0xDA) return '?';
+  if (byte == 0xB3 || byte == 0xBA) return '|';
+  if (byte == 0xC4 || byte == 0xCD) return '-';
+  return '+';
+}
+
 // Characters that people type for a code page 437 glyph although another code point is the
 // table's: Greek beta for the sharp s, micro and mu, the ohm sign, the empty set for phi.
 constexpr std::array<std::pair<char32_t, unsigned char>, 6> kAliases = {{
@@ -36,6 +58,39 @@ constexpr std::array<std::pair<char32_t, unsigned char>, 6> kAliases = {{
 }};
 
 }  // namespace
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | c >> 6));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | c >> 12));
+    out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+std::string terminal_text(std::string_view bytes, TerminalCharset charset) {
+  if (charset == TerminalCharset::kBytes) return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool control = byte < 0x20 || byte == 0x7F;
+    if (control && is_layout_control(byte)) {
+      out.push_back(c);
+    } else if (charset == TerminalCharset::kAscii) {
+      out.push_back(control ? '?' : byte < 0x80 ? c : ascii_frame(byte));
+    } else if (control) {
+      append_utf8(out, byte == 0x7F ? kDelete : kLow[byte]);
+    } else {
+      append_utf8(out, cp437_to_unicode(byte));
+    }
+  }
+  return out;
+}
 
 char32_t cp437_to_unicode(unsigned char byte) {
   if (byte < 0x80) return byte;

@@ -1,6 +1,7 @@
 // The real file system behind DOS-style paths.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -201,6 +202,21 @@ std::string strip_trailing_slashes(std::string root) {
   return root;
 }
 
+// What stands where an ordinary file is expected, for the refusal; "" for an ordinary file.
+const char* not_a_file(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return "";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "not an ordinary file";
+}
+
+Status refuse(const std::string& path, const char* what) {
+  if (std::strcmp(what, "a folder") == 0) return Status::io_error(path, EISDIR);
+  return Status::invalid(path + ": " + what + " stands where a file is expected");
+}
+
 int open_flags(OpenMode mode) {
   switch (mode) {
     case OpenMode::kRead: return O_RDONLY;
@@ -215,19 +231,27 @@ class PosixFileSystem final : public FileSystem {
  public:
   explicit PosixFileSystem(std::string root) : root_(strip_trailing_slashes(std::move(root))) {}
 
+  // Only ordinary files are opened: a FIFO would block the run until a writer came, and a
+  // device or folder is never one of our files. The check before the open keeps the
+  // common case from blocking; O_NONBLOCK and the check of what was opened close the race
+  // with a FIFO put in place between the two.
   Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
     file.reset();
     const std::string host = host_path(path);
+    struct stat st;
+    if (::stat(host.c_str(), &st) == 0 && *not_a_file(st) != '\0') return refuse(path, not_a_file(st));
     int fd;
     do {
-      fd = ::open(host.c_str(), open_flags(mode) | O_CLOEXEC, 0666);
+      fd = ::open(host.c_str(), open_flags(mode) | O_CLOEXEC | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return Status::io_error(path, errno);
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || *not_a_file(st) != '\0') {
+      const char* what = *not_a_file(st) != '\0' ? not_a_file(st) : "not an ordinary file";
       ::close(fd);
-      return Status::io_error(path, EISDIR);
+      return refuse(path, what);
     }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     file = std::make_unique<PosixFile>(fd, path, mode == OpenMode::kAppend);
     return Status();
   }
@@ -373,6 +397,9 @@ class PosixFileSystem final : public FileSystem {
 }  // namespace
 
 std::unique_ptr<FileSystem> make_posix_file_system(const std::string& root) {
+  // A write past a file-size limit then fails with EFBIG, as on a full disk, and is
+  // reported by its caller instead of ending the process unannounced.
+  (void)::signal(SIGXFSZ, SIG_IGN);
   return std::make_unique<PosixFileSystem>(root);
 }
 

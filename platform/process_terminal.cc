@@ -14,6 +14,7 @@
 
 #include "platform/key_decoder.h"
 #include "platform/terminal.h"
+#include "platform/terminal_text.h"
 
 namespace vellomar {
 
@@ -35,7 +36,9 @@ class ProcessTerminal;
 
 // The exit and signal handlers run outside any object, so the keyboard's saved mode lives here.
 struct termios g_saved_mode;
+struct termios g_raw_mode;
 volatile sig_atomic_t g_raw_active = 0;
+volatile sig_atomic_t g_raw_wanted = 0;  // raw mode to enter again when the shell resumes us
 ProcessTerminal* g_terminal = nullptr;
 bool g_exit_handler_installed = false;
 
@@ -50,6 +53,32 @@ void restore_and_reraise(int signal_number) {
   restore_keyboard();
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);  // delivered once this handler returns
+}
+
+void stop_for_shell(int signal_number);
+
+// Back in the foreground after a stop: raw keys again, and ready for the next stop.
+void resume_from_shell(int) {
+  const int saved_errno = errno;
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = stop_for_shell;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGTSTP, &action, nullptr);
+  if (g_raw_wanted && ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_raw_mode) == 0) g_raw_active = 1;
+  errno = saved_errno;
+}
+
+// A stop (Ctrl-Z outside the editors, or SIGTSTP from outside): the keyboard as the shell
+// wants it and the colours reset, then the default stop.
+void stop_for_shell(int signal_number) {
+  const int saved_errno = errno;
+  const bool was_raw = g_raw_active != 0;
+  restore_keyboard();
+  if (was_raw) (void)::write(STDOUT_FILENO, "\x1b[0m", 4);
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);  // stops once this handler returns
+  errno = saved_errno;
 }
 
 void write_all(int fd, std::string_view bytes) {
@@ -73,19 +102,6 @@ bool locale_is_utf8() {
   return false;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | c >> 6));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | c >> 12));
-    out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 class ProcessTerminal final : public Terminal {
  public:
   ProcessTerminal() {
@@ -96,7 +112,7 @@ class ProcessTerminal final : public Terminal {
     // A tty shows characters in its locale's encoding even when TERM says it cannot move
     // the cursor, so the translation follows the tty and the locale only.
     utf8_ = locale_is_utf8();
-    translate_output_ = stdout_tty && utf8_;
+    charset_ = !stdout_tty ? TerminalCharset::kBytes : utf8_ ? TerminalCharset::kUtf8 : TerminalCharset::kAscii;
     keyboard_is_terminal_ = ::isatty(STDIN_FILENO) == 1;
     if (keyboard_is_terminal_ && ::tcgetattr(STDIN_FILENO, &g_saved_mode) == 0) {
       can_be_raw_ = true;
@@ -115,6 +131,9 @@ class ProcessTerminal final : public Terminal {
     restore_keyboard();
     if (can_be_raw_) {
       for (std::size_t i = 0; i < kSignalCount; ++i) ::sigaction(kRestoredSignals[i], &old_actions_[i], nullptr);
+      ::sigaction(SIGTSTP, &old_stop_action_, nullptr);
+      ::sigaction(SIGCONT, &old_continue_action_, nullptr);
+      g_raw_wanted = 0;
     }
     if (g_terminal == this) g_terminal = nullptr;
   }
@@ -126,13 +145,21 @@ class ProcessTerminal final : public Terminal {
   bool keyboard_is_terminal() const override { return keyboard_is_terminal_; }
 
   void write(std::string_view bytes) override {
-    if (!translate_output_) {
+    if (charset_ == TerminalCharset::kBytes) {
       out_.append(bytes);
     } else {
-      for (char c : bytes) append_utf8(out_, cp437_to_unicode(static_cast<unsigned char>(c)));
+      out_.append(terminal_text(bytes, charset_));
     }
     if (out_.size() >= (stdout_tty_ ? kOutputBufferLimit : kRedirectedBufferLimit)) flush();
   }
+
+  void write_control(std::string_view bytes) override {
+    out_.append(bytes);
+    if (out_.size() >= kOutputBufferLimit) flush();
+  }
+
+  void set_editor_keys(bool on) override { editor_keys_ = on; }
+  int break_code() const override { return break_code_; }
 
   void write_error(std::string_view bytes) override {
     flush();  // keeps the order of both outputs when they share a screen
@@ -172,6 +199,7 @@ class ProcessTerminal final : public Terminal {
 
   void suspend() override {
     flush();
+    g_raw_wanted = 0;
     restore_keyboard();
   }
 
@@ -195,6 +223,8 @@ class ProcessTerminal final : public Terminal {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     // OPOST stays on: our texts end lines with "\n" alone.
+    g_raw_mode = raw;
+    g_raw_wanted = 1;
     if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0) g_raw_active = 1;
   }
 
@@ -204,6 +234,10 @@ class ProcessTerminal final : public Terminal {
     action.sa_handler = restore_and_reraise;
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < kSignalCount; ++i) ::sigaction(kRestoredSignals[i], &action, &old_actions_[i]);
+    action.sa_handler = stop_for_shell;
+    ::sigaction(SIGTSTP, &action, &old_stop_action_);
+    action.sa_handler = resume_from_shell;
+    ::sigaction(SIGCONT, &action, &old_continue_action_);
   }
 
   // Waits up to `timeout_ms` (-1: as long as it takes) and adds what arrived to pending_.
@@ -242,7 +276,29 @@ class ProcessTerminal final : public Terminal {
 
   void take(const DecodedKey& d) {
     pending_.erase(0, d.consumed > 0 ? d.consumed : 1);
+    if (d.keys.size() == 1 && take_break_key(d.keys[0])) return;
     keys_.insert(keys_.end(), d.keys.begin(), d.keys.end());
+  }
+
+  // The keys that act on the program itself rather than on what it asks. True when `key`
+  // was one of them and is used up.
+  bool take_break_key(int key) {
+    if (key == kCtrlBackslash || (key == kCtrlC && !editor_keys_)) {
+      // A break: nothing more is read, so every wait returns and the run ends.
+      break_code_ = key == kCtrlC ? kBreakCode : kQuitCode;
+      keys_.clear();
+      pending_.clear();
+      end_of_input_ = true;
+      return true;
+    }
+    if (key == kCtrlZ && !editor_keys_) {
+      flush();
+      // The whole job stops, as the terminal's own suspend key would stop it; the handler
+      // restores the keyboard and the return puts it back into raw mode.
+      ::kill(0, SIGTSTP);
+      return true;
+    }
+    return false;
   }
 
   int next_key(std::optional<std::chrono::steady_clock::time_point> deadline) {
@@ -276,7 +332,11 @@ class ProcessTerminal final : public Terminal {
   bool output_is_terminal_ = false;
   bool stdout_tty_ = false;  // standard output is a tty, whatever TERM says
   bool utf8_ = false;
-  bool translate_output_ = false;
+  TerminalCharset charset_ = TerminalCharset::kBytes;
+  bool editor_keys_ = false;
+  int break_code_ = 0;
+  struct sigaction old_stop_action_ = {};
+  struct sigaction old_continue_action_ = {};
   bool keyboard_is_terminal_ = false;
   bool can_be_raw_ = false;
   struct sigaction old_actions_[kSignalCount] = {};

@@ -24,6 +24,10 @@ class ScriptedTerminal final : public Terminal {
   // A terminal screen with keys piped in (by default the keyboard is what the screen is).
   void set_keyboard_is_terminal(bool is_terminal) { keyboard_is_terminal_ = is_terminal; }
 
+  // Keys as a terminal keyboard gives them: Ctrl-C (outside the editors) and Ctrl-\ break.
+  bool break_keys = false;
+  bool editor_keys = false;  // what set_editor_keys last said
+
   std::string output;  // everything written to standard output
   std::string errors;  // everything written to the error output
   int suspended = 0, resumed = 0;
@@ -49,13 +53,22 @@ class ScriptedTerminal final : public Terminal {
   bool input_ended() const override { return keys_.empty() && idle_clock_ == nullptr; }
   void suspend() override { ++suspended; }
   void resume() override { ++resumed; }
+  void set_editor_keys(bool on) override { editor_keys = on; }
+  int break_code() const override { return break_code_; }
 
  private:
   int next() {
     const auto c = static_cast<unsigned char>(keys_.front());
     keys_.pop_front();
+    if (break_keys && (c == kCtrlBackslash || (c == kCtrlC && !editor_keys))) {
+      break_code_ = c == kCtrlC ? kBreakCode : kQuitCode;
+      keys_.clear();
+      idle_clock_ = nullptr;
+      return kEndOfInput;
+    }
     return c;
   }
+  int break_code_ = 0;
   std::deque<char> keys_;
   bool is_terminal_;
   std::optional<bool> keyboard_is_terminal_;

@@ -31,6 +31,9 @@ class Terminal {
   // Bytes to standard output. Code page 437 bytes above 127 are shown as their Unicode
   // characters on a UTF-8 terminal; a pipe gets the bytes unchanged.
   virtual void write(std::string_view bytes) = 0;
+  // On a terminal, control bytes in `bytes` are shown, never obeyed (platform/terminal_text.h).
+  // Our own terminal commands (cursor, colours, the probe) go through write_control instead.
+  virtual void write_control(std::string_view bytes) { write(bytes); }
   virtual void write_error(std::string_view bytes) = 0;  // the error output, unchanged
   virtual void flush() = 0;
   // A key is ready now (does not wait).
@@ -43,6 +46,29 @@ class Terminal {
   // Normal terminal mode while a child process runs, raw mode again afterwards.
   virtual void suspend() = 0;
   virtual void resume() = 0;
+
+  // Keys typed on a terminal keyboard: inside a field editor (`on`) Ctrl-C and Ctrl-Z are
+  // the editor's own keys; at every other key wait Ctrl-C is a break and Ctrl-Z suspends
+  // the program until the shell brings it back. Ctrl-\ is a break everywhere.
+  virtual void set_editor_keys(bool on) { (void)on; }
+  // 130 after a Ctrl-C break, 131 after Ctrl-\, 0 without one. Once broken, the keyboard
+  // reads as ended, so every wait returns and the run ends with this code.
+  virtual int break_code() const { return 0; }
+};
+
+inline constexpr int kCtrlC = 3, kCtrlZ = 26, kCtrlBackslash = 28;
+inline constexpr int kBreakCode = 130, kQuitCode = 131;
+
+// Keeps the editor meanings of Ctrl-C and Ctrl-Z while it lives.
+class EditorKeys {
+ public:
+  explicit EditorKeys(Terminal& terminal) : terminal_(terminal) { terminal_.set_editor_keys(true); }
+  ~EditorKeys() { terminal_.set_editor_keys(false); }
+  EditorKeys(const EditorKeys&) = delete;
+  EditorKeys& operator=(const EditorKeys&) = delete;
+
+ private:
+  Terminal& terminal_;
 };
 
 // Standard input, output and error of the process. On a terminal the keyboard is put into

@@ -247,11 +247,18 @@ std::string read_text(File& file, std::size_t limit) {
 
 }  // namespace
 
-int load_format(Context& ctx, FormatBuffer& buffer, const std::string& name) {
+int load_format(Context& ctx, FormatBuffer& buffer, const std::string& name, Status* why) {
   std::unique_ptr<File> file;
-  if (!ctx.fs.open(name, OpenMode::kRead, file).ok()) {
-    if (name.find('.') != std::string::npos) return 1;
-    if (!ctx.fs.open(name + ".FMT", OpenMode::kRead, file).ok()) return 1;
+  Status s = ctx.fs.open(name, OpenMode::kRead, file);
+  if (!s.ok() && name.find('.') == std::string::npos) {
+    // The name as given is reported unless only the missing file sent us to NAME.FMT.
+    const Status with_extension = ctx.fs.open(name + ".FMT", OpenMode::kRead, file);
+    if (s.is_not_found()) s = with_extension;
+    if (with_extension.ok()) s = with_extension;
+  }
+  if (!s.ok()) {
+    if (why != nullptr) *why = s;
+    return 1;
   }
   std::string text = read_text(*file, kFormatBufferSize);
   if (text.empty()) return 1;

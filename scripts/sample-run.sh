@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Builds Vellomar and runs the keeper's main job on the sample keeper folder in
-# examples/keeper. The sample is copied to build/sample-keeper first, so it stays clean.
+# examples/keeper. The sample is copied to build-sample/sample-keeper first, so it stays clean.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" >/dev/null
+scripts/install-deps.sh build
+# The programs only: the tests (and what they need) are scripts/test.sh's.
+cmake -S . -B build-sample -DCMAKE_BUILD_TYPE=Release -DVELLOMAR_TESTS=OFF >/dev/null
+cmake --build build-sample -j"$(nproc)" --target vellomar >/dev/null
 
-work=build/sample-keeper
+work=build-sample/sample-keeper
 rm -rf "$work"
 cp -r examples/keeper "$work"
-vellomar="$(pwd)/build/vellomar"
+vellomar="$(pwd)/build-sample/vellomar"
 cd "$work"
 
 run() {  # run <output file> <arguments...>: standard input closed, as from a scheduler
@@ -21,6 +22,7 @@ run() {  # run <output file> <arguments...>: standard input closed, as from a sc
 }
 
 echo "Running the sample keeper's job:"
+run msgs.txt MSGS
 run short-list.txt LIST
 run long-list.txt LIST LONG
 run outdated.txt LIST OUTDATED
@@ -37,6 +39,11 @@ run history.txt HISTORY
 echo
 echo "Results are in $work: the *.txt files above, the activity log VELLOMAR.LOG,"
 echo "ERROR.LOG, the history file VELLOMAR.HIS and the updated database VELLOMAR.DAT."
+echo
+echo "MSGS answered the submissions in $work/MAIL with these stored messages (the"
+echo "submissions themselves are consumed):"
+grep -a 'Replying with message\|Sending Hijack warning' msgs.txt | sed 's/^ */  /'
+echo "The replies are $(cd MAIL && ls *.msg 2>/dev/null | sed "s|^|$work/MAIL/|" | tr '\n' ' ')"
 echo
 echo "The short list:"
 sed -n '/^Allocating/,$p' short-list.txt

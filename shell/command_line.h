@@ -9,6 +9,8 @@
 
 namespace vellomar {
 
+struct NetmailState;
+
 inline constexpr int kParmSlots = 30;
 inline constexpr int kParmWidth = 40;  // 39 characters and the terminator
 

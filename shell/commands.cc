@@ -8,6 +8,14 @@
 #include "core/history.h"
 #include "core/text_stream.h"
 #include "core/updates.h"
+#include "editing/add_dialogue.h"
+#include "editing/edit_screen.h"
+#include "config/group_database.h"
+#include "netmail/announcements.h"
+#include "netmail/follow_up_mail.h"
+#include "netmail/forwarding.h"
+#include "netmail/notifications.h"
+#include "netmail/mail_processing.h"
 #include "output/posting.h"
 #include "platform/path.h"
 #include "publish/entry_formats.h"
@@ -15,6 +23,7 @@
 #include "publish/list_selection.h"
 #include "core/context.h"
 #include "shell/command_line.h"
+#include "shell/menus.h"
 #include "shell/usage.h"
 
 namespace vellomar {
@@ -24,6 +33,25 @@ namespace {
 std::optional<std::string_view> tag_or_nothing(std::string_view slot) {
   if (slot.empty()) return std::nullopt;
   return slot;
+}
+
+// A word the command line gave, or nothing when it ended before that slot.
+std::optional<std::string_view> slot_if_given(const CommandLine& args, int n) {
+  if (args.argc <= n) return std::nullopt;
+  return args.slot(n);
+}
+
+OrEnd<int> with_groups(Context& ctx, OrEnd<int> (*operation)(GroupTools&)) {
+  GroupTools tools = group_tools(ctx);
+  return operation(tools);
+}
+
+// A file a command needs did not open: the file and the system's reason, exit code 1.
+FatalEnd cannot_open_end(const Status& why) {
+  const std::string line = "Cannot open " + why.message();
+  FatalEnd end(1);
+  end.to_error_output("\n" + line + "\n").to_error_log(line);
+  return end;
 }
 
 }  // namespace
@@ -40,17 +68,32 @@ OrEnd<int> cmd_usage(Context& ctx, const CommandLine&) {
 }
 
 
-OrEnd<int> cmd_add(Context& ctx, const CommandLine& args) {
-  if (equal_ignoring_case(args.slot(2), "GROUP")) return command_not_available(ctx, "ADD GROUP (the group database)");
-  return command_not_available(ctx, unbuilt::kAddScreen);
+OrEnd<int> with_mail(Context& ctx, const std::function<OrEnd<int>(NetmailState&)>& operation) {
+  ScopedFollowUpMail mail(ctx);
+  OrEnd<int> result = operation(mail.netmail());
+  return mail.finish(std::move(result));
 }
 
-OrEnd<int> cmd_drop(Context& ctx, const CommandLine& args) { return drop_echo(ctx, tag_or_nothing(args.slot(2))); }
+OrEnd<int> with_follow_up_mail(Context& ctx, const std::function<OrEnd<int>()>& operation) {
+  ScopedFollowUpMail mail(ctx);
+  OrEnd<int> result = operation();
+  return mail.finish(std::move(result));
+}
+
+OrEnd<int> cmd_add(Context& ctx, const CommandLine& args) {
+  if (equal_ignoring_case(args.slot(2), "GROUP")) return with_groups(ctx, add_group);
+  return add_interactive(ctx);
+}
+
+OrEnd<int> cmd_drop(Context& ctx, const CommandLine& args) {
+  return with_follow_up_mail(ctx, [&] { return drop_echo(ctx, tag_or_nothing(args.slot(2))); });
+}
 
 OrEnd<int> cmd_edit(Context& ctx, const CommandLine& args) {
   const std::string tag(args.slot(2));
-  if (find_echo(ctx, tag) == 0) {
-    command_not_available(ctx, unbuilt::kEditScreen);
+  if (find_echo(ctx, tag_or_nothing(tag)) == 0) {
+    OrEnd<int> edited = edit_screen(ctx);
+    if (edited.ended()) return edited;
   } else {
     ctx.screen.print("Can't find area %s; get short list and retry\n", tag.c_str());
   }
@@ -59,16 +102,54 @@ OrEnd<int> cmd_edit(Context& ctx, const CommandLine& args) {
   return 0;
 }
 
+OrEnd<int> run_msgs(Context& ctx, std::optional<std::string_view> folder) {
+  return process_mail(ctx, run_netmail(ctx), folder);
+}
+
+OrEnd<int> cmd_msgs(Context& ctx, const CommandLine& args) {
+  return run_msgs(ctx, args.argc >= 3 ? std::optional<std::string_view>(args.slot(2)) : std::nullopt);
+}
+
+// POST: `kind` RULES or QUERY with an area tag in `name`, or FILE with a file name in `name`
+// and the area in `area` (the configured ann_areatag when the command line gave none). An
+// echo not found or a file that does not exist posts nothing.
+static int post_command(Context& ctx, NetmailState& netmail, std::string_view kind, std::string_view name,
+                        std::string_view area) {
+  PostTools tools{ctx.fs, ctx.clock, ctx.cfg, ctx.screen, ctx.logs.activity, netmail};
+  const std::optional<std::string_view> tag = name.empty() ? std::nullopt : std::optional(name);
+  if (equal_ignoring_case(kind, "RULES")) {
+    if (find_echo(ctx, tag) == 0) return post_rules(tools, ctx.current_echo, name);
+  } else if (equal_ignoring_case(kind, "QUERY")) {
+    if (find_echo(ctx, tag) == 0) {
+      return post_query(tools, ctx.current_echo, [&ctx](TextStream& out) { (void)long_entry(ctx, out); });
+    }
+  } else if (equal_ignoring_case(kind, "FILE")) {
+    if (!name.empty() && ctx.fs.exists(std::string(name)) && !ctx.fs.is_directory(std::string(name))) {
+      return post_file(tools, name, area);
+    }
+  }
+  return 0;
+}
+
+OrEnd<int> cmd_post(Context& ctx, const CommandLine& args) {
+  const std::string_view area = args.argc < 5 ? ctx.cfg.ann_areatag.view() : args.slot(4);
+  return post_command(ctx, run_netmail(ctx), args.slot(2), args.slot(3), area);
+}
+
 OrEnd<int> cmd_display(Context& ctx, const CommandLine& args) {
   const std::string tag(args.slot(2));
   log_activity(ctx, "Displaying echo %s", tag.c_str());
-  if (find_echo(ctx, tag) != 0) return 1;
+  if (find_echo(ctx, tag_or_nothing(tag)) != 0) return 1;
   ScreenStream out(ctx.screen);
   const std::string_view layout = args.slot(3);
   if (equal_ignoring_case(layout, "LIKE")) {
     if (args.slot(4).empty()) return 1;
     FormatBuffer format;
-    if (load_format(ctx, format, std::string(args.slot(4))) != 0) return 1;
+    Status why;
+    if (load_format(ctx, format, std::string(args.slot(4)), &why) != 0) {
+      if (why.ok()) return 1;  // opened, but holds nothing
+      return cannot_open_end(why);
+    }
     return like_entry(ctx, format, out);
   }
   if (equal_ignoring_case(layout, "MODUPD")) return form_entry(ctx, out);
@@ -77,6 +158,14 @@ OrEnd<int> cmd_display(Context& ctx, const CommandLine& args) {
   return long_entry(ctx, out);
 }
 
+OrEnd<int> cmd_notify(Context& ctx, const CommandLine& args) {
+  return with_mail(ctx, [&](NetmailState& netmail) {
+    return notify_echoes(ctx, netmail, slot_if_given(args, 2), slot_if_given(args, 3));
+  });
+}
+OrEnd<int> cmd_announce(Context& ctx, const CommandLine& args) {
+  return with_mail(ctx, [&](NetmailState& netmail) { return announce(ctx, netmail, slot_if_given(args, 2)); });
+}
 
 OrEnd<int> cmd_delete(Context& ctx, const CommandLine& args) {
   const std::string_view word = args.slot(2);
@@ -85,33 +174,53 @@ OrEnd<int> cmd_delete(Context& ctx, const CommandLine& args) {
   return drop_echo(ctx, word);
 }
 
+OrEnd<int> cmd_pack(Context& ctx, const CommandLine& args) {
+  if (equal_ignoring_case(args.slot(2), "GROUPS")) return with_groups(ctx, pack_groups);
+  return command_not_available(ctx, "PACK");
+}
 OrEnd<int> cmd_list(Context& ctx, const CommandLine& args) {
   return list_command(ctx, args.slot(2), args.slot(3), args.slot(4));
 }
 
 OrEnd<int> cmd_publish(Context& ctx, const CommandLine& args) {
   if (args.slot(2).empty()) return 0;
+  if (equal_ignoring_case(args.slot(2), "GROUPS")) return with_groups(ctx, write_group_list);
   return command_not_available(ctx, "PUBLISH");
 }
 
 OrEnd<int> cmd_config(Context& ctx, const CommandLine&) { return command_not_available(ctx, unbuilt::kConfigEditor); }
-OrEnd<int> cmd_activate(Context& ctx, const CommandLine& args) { return activate_echo(ctx, args.slot(2)); }
+OrEnd<int> cmd_activate(Context& ctx, const CommandLine& args) {
+  return with_follow_up_mail(ctx, [&] { return activate_echo(ctx, args.slot(2)); });
+}
 OrEnd<int> cmd_update(Context& ctx, const CommandLine& args) {
-  return update_echo(ctx, args.slot(2), args.slot(3));
+  return with_follow_up_mail(ctx, [&] { return update_echo(ctx, args.slot(2), args.slot(3)); });
 }
 
 OrEnd<int> cmd_history(Context& ctx, const CommandLine& args) {
   ScreenStream out(ctx.screen);
-  return show_history(ctx, out, args.slot(2), equal_ignoring_case(args.slot(3), "PACK"));
+  Status why;
+  const int result = show_history(ctx, out, args.slot(2), equal_ignoring_case(args.slot(3), "PACK"), &why);
+  if (result == 2) return cannot_open_end(why);
+  if (result == 3) return cannot_write_end(why, kFileWriteFailedCode);
+  return result;
 }
 
-OrEnd<int> cmd_post(Context& ctx, const CommandLine& args) {
-  const std::optional<std::string_view> area =
-      args.argc < 5 ? std::nullopt : std::optional<std::string_view>(args.slot(4));
-  return post_command(ctx, ctx.netmail, args.slot(2), args.slot(3), area,
-                      [](Context& c, TextStream& out) { (void)long_entry(c, out); });
-}
 OrEnd<int> cmd_auto(Context&, const CommandLine&) { return 0; }
+OrEnd<int> cmd_menu(Context& ctx, const CommandLine&) { return pulldown_menu(ctx); }
+OrEnd<int> cmd_browse(Context& ctx, const CommandLine& args) {
+  if (equal_ignoring_case(args.slot(2), "GROUPS")) return with_groups(ctx, browse_groups);
+  return command_not_available(ctx, "BROWSE");
+}
+OrEnd<int> cmd_submit(Context& ctx, const CommandLine& args) {
+  return with_mail(ctx, [&](NetmailState& netmail) {
+    return submit_echoes(ctx, netmail, args.slot(2), SubmitWords{args.slot(3), args.slot(4), args.slot(5)});
+  });
+}
+OrEnd<int> cmd_warnings(Context& ctx, const CommandLine& args) {
+  return with_mail(ctx, [&](NetmailState& netmail) {
+    return send_warnings(ctx, netmail, equal_ignoring_case(args.slot(2), "ALL"));
+  });
+}
 
 OrEnd<int> cmd_cls(Context& ctx, const CommandLine&) {
   ctx.screen.clear_screen();

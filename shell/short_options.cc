@@ -8,6 +8,10 @@
 #include "core/database.h"
 #include "core/text_stream.h"
 #include "core/updates.h"
+#include "editing/add_dialogue.h"
+#include "editing/edit_screen.h"
+#include "netmail/announcements.h"
+#include "netmail/notifications.h"
 #include "publish/entry_formats.h"
 #include "publish/list_selection.h"
 #include "shell/commands.h"
@@ -34,9 +38,9 @@ struct UnbuiltOption {
   const char* name;
 };
 constexpr UnbuiltOption kUnbuiltOptions[] = {
-    {'a', unbuilt::kAddScreen},     {'b', "The burn (-b)"},          {'c', "The configuration editor (-c)"},
-    {'g', "SORT (-g)"},             {'i', "The old-list import (-i)"}, {'m', "MSGS (-m)"},
-    {'n', "NOTIFY (-n)"},           {'p', "PUBLISH (-p)"},           {'w', "The weed run (-w)"},
+    {'b', "The burn (-b)"},          {'c', "The configuration editor (-c)"},
+    {'g', "SORT (-g)"},             {'i', "The old-list import (-i)"}, 
+    {'p', "PUBLISH (-p)"},           {'w', "The weed run (-w)"},
 };
 
 MaybeEnd run_option(Context& ctx, const ParsedOption& option) {
@@ -49,14 +53,20 @@ MaybeEnd run_option(Context& ctx, const ParsedOption& option) {
   ScreenStream out(ctx.screen);
   switch (option.letter) {
     case '?': show_short_usage(ctx); break;
+    case 'a': {
+      OrEnd<int> added = add_interactive(ctx);
+      if (added.ended()) return std::move(added).end();
+      break;
+    }
     case 'd': {
-      OrEnd<int> dropped = drop_echo(ctx, option.argument);
+      OrEnd<int> dropped = with_follow_up_mail(ctx, [&] { return drop_echo(ctx, option.argument); });
       if (dropped.ended()) return std::move(dropped).end();
       break;
     }
     case 'e': {
       if (find_echo(ctx, std::nullopt) == 0) {
-        command_not_available(ctx, unbuilt::kEditScreen);
+        OrEnd<int> edited = edit_screen(ctx);
+        if (edited.ended()) return std::move(edited).end();
       } else {
         ctx.screen.put("Can't find area; get short list and retry\n");
       }
@@ -77,11 +87,26 @@ MaybeEnd run_option(Context& ctx, const ParsedOption& option) {
         if (paused.ended()) return std::move(paused).end();
       }
       break;
-    case 's': short_list(ctx, out); break;
-    case 'z':
-      // From the command line no tag is asked for, so nothing is found to announce.
-      if (find_echo(ctx, std::nullopt) == 0) command_not_available(ctx, "ANNOUNCE (-z)");
+    case 'm': {
+      OrEnd<int> processed = run_msgs(ctx, std::nullopt);
+      if (processed.ended()) return std::move(processed).end();
       break;
+    }
+    case 'n': {
+      OrEnd<int> notified = with_mail(ctx, [&](NetmailState& netmail) {
+        return notify_echoes(ctx, netmail, std::string_view(option.argument), std::nullopt);
+      });
+      if (notified.ended()) return std::move(notified).end();
+      break;
+    }
+    case 's': short_list(ctx, out); break;
+    case 'z': {
+      // From the command line no tag is asked for, so nothing is found to announce.
+      OrEnd<int> announced =
+          with_mail(ctx, [&](NetmailState& netmail) { return announce(ctx, netmail, std::nullopt); });
+      if (announced.ended()) return std::move(announced).end();
+      break;
+    }
     default: break;
   }
   return Done{};
@@ -137,7 +162,7 @@ std::vector<ParsedOption> scan_short_options(Context& ctx, const CommandLine& ar
 
 MaybeEnd run_short_options(Context& ctx, const CommandLine& args) {
   std::optional<FatalEnd> ended;
-  scan_short_options(ctx, args, [&ctx, &ended](const ParsedOption& option) {
+  scan_short_options(ctx, args, [&ctx, &args, &ended](const ParsedOption& option) {
     MaybeEnd ran = run_option(ctx, option);
     if (ran.ended()) ended.emplace(std::move(ran).end());
     return !ended;

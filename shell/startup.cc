@@ -5,12 +5,14 @@
 #include "config/config_file.h"
 #include "console/prompts.h"
 #include "core/database.h"
+#include "output/netmail_writer.h"
 #include "platform/path.h"
 #include "shell/command_table.h"
 #include "shell/commands.h"
 #include "core/context.h"
 #include "shell/command_line.h"
 #include "shell/exit.h"
+#include "shell/menus.h"
 #include "shell/short_options.h"
 #include "shell/usage.h"
 
@@ -38,6 +40,8 @@ bool copy_arguments(Context& ctx, CommandLine& args, int argc, const char* const
   return true;
 }
 
+}  // namespace
+
 void show_banner(Context& ctx) {
   ctx.screen.set_colours(kBrightWhite, kBlack);
   ctx.screen.clear_screen();
@@ -54,10 +58,26 @@ void show_banner(Context& ctx) {
   ctx.screen.print("\nCompiled on %s at %.5s\n", __DATE__, __TIME__);
 }
 
+namespace {
+
 void read_command_line_switches(Context& ctx, const CommandLine& args) {
   const std::string joined = args.joined();
   if (joined.find("/T") != std::string::npos) ctx.switches.skip_version_check = true;
   if (joined.find("/PASS") != std::string::npos) (void)cmd_ask_show_passwords(ctx, args);
+}
+
+// "/T" standing as a word of its own is a switch for the whole run, not a word of the
+// command: it is taken out before dispatch, so "LIST /T" lists everything and
+// "/T LIST" runs LIST. Inside a longer word it still sets the switch and stays.
+void remove_switch_words(CommandLine& args) {
+  int to = 1;
+  for (int from = 1; from < args.argc; ++from) {
+    if (equal_ignoring_case(args.slot(from), "/T")) continue;
+    if (to != from) args.parmv[static_cast<std::size_t>(to)] = args.parmv[static_cast<std::size_t>(from)];
+    ++to;
+  }
+  for (int i = to; i < args.argc; ++i) args.parmv[static_cast<std::size_t>(i)].clear_all();
+  args.argc = to;
 }
 
 // The exit code when the database cannot be opened or its index built.
@@ -71,10 +91,13 @@ OrEnd<int> open_the_database(Context& ctx) {
     command_not_available(ctx, unbuilt::kConfigEditor);
     path = ctx.cfg.database.str();
   }
-  if (open_database(ctx, path) != 0) {
+  const Status opened = ctx.db.open(ctx.fs, path);
+  if (!opened.ok()) {
     ctx.screen.print("Error encountered while opening %s", path.c_str());
     log_activity(ctx, "Error encountered while opening %s", path.c_str());
-    return FatalEnd(kDatabaseFailedCode);
+    FatalEnd end(kDatabaseFailedCode);
+    end.to_error_output("\nCannot open " + opened.message() + "\n").to_error_log("Cannot open " + opened.message());
+    return end;
   }
   MaybeEnd checked = check_database_version(ctx);
   if (checked.ended()) return std::move(checked).end();
@@ -85,7 +108,12 @@ OrEnd<int> open_the_database(Context& ctx) {
 MaybeEnd dispatch(Context& ctx, const CommandLine& args) {
   if (args.argc < 2) {
     ctx.switches.menu_mode = true;
-    command_not_available(ctx, unbuilt::kMainMenu);
+    OrEnd<int> ran = mainmenu(ctx);
+    if (ran.ended()) return std::move(ran).end();
+    if (ran.value() != 0) {
+      ctx.screen.put_error("Error encountered in mainmenu\n");
+      log_activity(ctx, "Error encountered in mainmenu");
+    }
   } else if (args.slot(1).starts_with("-")) {
     return run_short_options(ctx, args);
   } else {
@@ -96,7 +124,7 @@ MaybeEnd dispatch(Context& ctx, const CommandLine& args) {
 }
 
 // Start-up in order, the front end, the end of the run; a fatal end comes back as the value.
-OrEnd<int> run(Context& ctx, const CommandLine& args) {
+OrEnd<int> run(Context& ctx, CommandLine& args) {
   ctx.screen.detect_ansi();
   ctx.screen.set_colours(kLightGrey, kBlack);
   show_banner(ctx);
@@ -113,6 +141,7 @@ OrEnd<int> run(Context& ctx, const CommandLine& args) {
   }
 
   read_command_line_switches(ctx, args);
+  remove_switch_words(args);
   MaybeEnd loaded = load_config(ctx);
   if (loaded.ended()) return std::move(loaded).end();
   if (equal_ignoring_case(args.slot(1), "CONFIG")) {
@@ -120,8 +149,7 @@ OrEnd<int> run(Context& ctx, const CommandLine& args) {
     ctx.screen.flush();
     return 0;
   }
-  // The message counters of the netmail and received folders are set once the netmail
-  // writer exists; nothing before it reads them.
+  (void)run_netmail(ctx);
   open_activity_log(ctx);
   open_error_log(ctx);
   ctx.current_echo.clear();
@@ -131,16 +159,26 @@ OrEnd<int> run(Context& ctx, const CommandLine& args) {
 
   MaybeEnd dispatched = dispatch(ctx, args);
   if (dispatched.ended()) return std::move(dispatched).end();
+  // A break at a wait that cannot end the run itself (a pager, a picker) made the command
+  // see the end of the keyboard input; the run ends here with the break's code.
+  if (broken(ctx.terminal)) return break_end(ctx.terminal.break_code());
 
   ctx.db.close();
   ctx.logs.activity.close();
   ctx.screen.move_cursor(25, 0);
   ctx.screen.move_cursor(49, 0);
-  // A DOS shell starts its prompt on a new line; a Linux shell does not, and would write
-  // over the last line shown.
-  if (ctx.screen.is_terminal()) ctx.screen.put("\n");
   ctx.screen.flush();
   return 0;
+}
+
+// Every end on a terminal leaves the shell default colours and a fresh line: a DOS shell
+// starts its prompt on a new line, a Linux shell does not and would write over the last
+// line shown.
+void leave_terminal(Context& ctx) {
+  if (!ctx.screen.is_terminal()) return;
+  ctx.screen.reset_attributes();
+  ctx.screen.put("\n");
+  ctx.screen.flush();
 }
 
 }  // namespace
@@ -149,8 +187,9 @@ int run_vellomar(Context& ctx, int argc, const char* const* argv) {
   CommandLine args;
   if (!copy_arguments(ctx, args, argc, argv)) return 1;
   OrEnd<int> result = run(ctx, args);
-  if (result.ended()) return finish_fatal_end(ctx, std::move(result).end());
-  return result.value();
+  const int code = result.ended() ? finish_fatal_end(ctx, std::move(result).end()) : result.value();
+  leave_terminal(ctx);
+  return code;
 }
 
 }  // namespace vellomar

@@ -6,6 +6,9 @@ struct Context;
 
 // Runs vellomar with the process arguments; returns the exit code (fatal paths end the
 // process themselves).
+// Clears the screen and shows the program name, version and build time.
+void show_banner(Context& ctx);
+
 int run_vellomar(Context& ctx, int argc, const char* const* argv);
 
 }  // namespace vellomar

@@ -1,13 +1,18 @@
 // Writes the sample keeper folder that the README's main-job command runs on: a configuration,
-// an echo database of a few echoes, a format file, an areas file and a rule file.
+// an echo database of a few echoes, a format file, an areas file, a rule file and a netmail
+// folder of moderators' submissions and two queries for MSGS to answer, with a tiny recipe folder.
 // Usage: make_sample_keeper <folder>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/config_record.h"
 #include "core/echo_record.h"
+#include "core/message_header.h"
+// The recipe files are laid out by the same small writer the recipe tests use.
+#include "tests/search/recipe_file_builder.h"
 
 namespace {
 
@@ -45,6 +50,7 @@ struct Sample {
   int nodes, traffic;
   std::uint8_t flags;
   const char* rules;
+  const char* password = "";
 };
 
 ECHO make_echo(const Sample& s) {
@@ -64,6 +70,7 @@ ECHO make_echo(const Sample& s) {
   e.traffic = s.traffic;
   e.RestFlag = s.flags;
   e.RuleFile.assign(s.rules);
+  e.password.assign(s.password);
   e.OrigNetw.assign("TestNet");
   e.distribution.assign("Zone 8 backbone");
   e.space.Language.assign("English");
@@ -97,11 +104,58 @@ CFG make_config() {
   return c;
 }
 
+// The group file: ADMIN announces in its own area and forwards to its own keeper; HOBBY
+// falls back to the configuration for both.
+std::vector<std::uint8_t> make_groups() {
+  vellomar::GROUP admin;
+  admin.version = 3;
+  admin.abbr.assign("ADMIN");
+  admin.network.assign("TestNet");
+  admin.zone = 8;
+  admin.ShortDesc.assign("Echoes for the keepers themselves");
+  admin.Contact[0] = person("Mara Quill", "", 8, 999, 10);
+  admin.ListKeeper = person("Admin Lister", "", 8, 999, 2);
+  admin.ann_areatag.assign("ADMIN.NEWS");
+  admin.Infofile.assign("ADMIN.TXT");
+  vellomar::GROUP hobby;
+  hobby.version = 3;
+  hobby.abbr.assign("HOBBY");
+  hobby.network.assign("TestNet");
+  hobby.zone = 8;
+  hobby.ShortDesc.assign("Pastimes of every kind");
+  std::vector<std::uint8_t> bytes = vellomar::write_group_record(admin);
+  const std::vector<std::uint8_t> second = vellomar::write_group_record(hobby);
+  bytes.insert(bytes.end(), second.begin(), second.end());
+  return bytes;
+}
+
 bool write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
+
+// A stored message as a mailer leaves it in the netmail folder: to the keeper at 8:999/999.
+bool write_message(const std::string& path, const char* from, int node, const char* subject, const std::string& text,
+                   const char* to = "Echolist") {
+  vellomar::MessageHeader h;
+  h.from_name.assign(from);
+  h.to_name.assign(to);
+  h.subject.assign(subject);
+  h.date_text.assign("20 Dec 26  18:42:00");
+  h.orig_net = 999;
+  h.orig_node = static_cast<std::uint16_t>(node);
+  h.dest_net = 999;
+  h.dest_node = 999;
+  h.attribute = vellomar::kAttrPrivate;
+  std::vector<std::uint8_t> bytes = vellomar::write_message_header(h);
+  const std::string body = "\x01INTL 8:999/999 8:999/" + std::to_string(node) + "\r" + text;
+  bytes.insert(bytes.end(), body.begin(), body.end());
+  bytes.push_back(0);
+  return write_bytes(path, bytes);
+}
+
+std::vector<std::uint8_t> as_bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
 bool write_text(const std::string& path, const std::string& text) {
   std::string crlf;
@@ -120,13 +174,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = std::string(argv[1]) + "/";
+  std::error_code made;
+  for (const char* sub : {"MAIL", "RULES", "COOKBOOK"}) std::filesystem::create_directories(folder + sub, made);
   const Sample samples[] = {
       {"KEEPER_CHAT", "Talk among echolist keepers", "ADMIN",
        "For the keepers of echolists in all zones. Listing policy, tools and the odd complaint.",
        "Mara Quill", 999, 10, vellomar::kStatusActive, day(2026, 11, 30), 42, 120, 0, "KEEPER.RUL"},
       {"COOKING", "Recipes and kitchen talk", "",
        "Share recipes, ask for help with a dish, argue about spices.", "Ben Stove", 999, 20,
-       vellomar::kStatusActive, day(2026, 10, 2), 17, 85, vellomar::kRestRealNames, ""},
+       vellomar::kStatusActive, day(2026, 10, 2), 17, 85, vellomar::kRestRealNames, "", "saffron"},
       {"GARDEN_PATCH", "Vegetables, flowers and compost", "HOBBY", "", "Iris Moss", 999, 30,
        vellomar::kStatusActive, day(2026, 3, 1), 0, 0, vellomar::kRestMembers, ""},
       {"OLD_MODEMS", "Collectors of old modems", "HOBBY", "Dial tones and baud rates.", "Hal Hayes", 999, 40,
@@ -144,7 +200,37 @@ int main(int argc, char** argv) {
   ok = ok && write_text(folder + "SAMPLE.FMT", "%TAG.20 %TITL.40 (%TOT nodes)\n");
   ok = ok && write_text(folder + "AREAS.BBS",
                         "Sample Keeper's areas\nMAIL\\KEEPER KEEPER_CHAT 8:999/10\nMAIL\\COOK COOKING 8:999/20\n");
+  ok = ok && write_bytes(folder + "VELLOMAR.GRP", make_groups());
   ok = ok && write_text(folder + "RULES/KEEPER.RUL", "Be kind to your fellow keepers.\nNo commercial postings.\n");
+  ok = ok && write_text(folder + "HIJACK.FMT", "The listing as it stands: %TAG, %TITL\n");
+  // The netmail folder: a new echo, an update, one with a wrong password, one with an
+  // invalid keyword.
+  ok = ok && write_message(folder + "MAIL/1.MSG", "Wren Field", 50, "Moderator Update",
+                           "TAG bird_watch\rTITLE Birds seen from the window\r"
+                           "DESC Report what you saw, where and when.\r"
+                           "MODERATOR Wren Field, 8:999/50, wren@example.net\rPASS feathers\r"
+                           "TOTAL 4\rVOLUME 10/week\r--- \r");
+  ok = ok && write_message(folder + "MAIL/2.MSG", "Ben Stove", 20, "Moderator Update",
+                           "AREA COOKING\rPASSWORD Saffron\rTOTALNODES 19\rVOLUME 25/week\r"
+                           "RESTRICTIONS Real names only /REAL\r");
+  ok = ok && write_message(folder + "MAIL/3.MSG", "Pat Pretender", 66, "Re: Moderator Update",
+                           "TAG cooking\rPASS guess\rTITLE Mine now\r");
+  ok = ok && write_message(folder + "MAIL/4.MSG", "Mara Quill", 10, "Moderator Update",
+                           "TAG KEEPER_CHAT\rTITLE Talk among echolist keepers\rCOLOUR blue\r"
+                           "TOTAL 44\r");
+  // A query for the hobby group and one echo, and a cookbook query, answered from the
+  // two-recipe folder of the recipe program.
+  ok = ok && write_message(folder + "MAIL/5.MSG", "Iris Moss", 30, "Echolist query",
+                           "/SHORT\r/G HOBBY\r/TAG cooking\r--- \r * Origin: Iris's garden (8:999/30)\r");
+  ok = ok && write_message(folder + "MAIL/6.MSG", "Ben Stove", 20, "soup", "Any soup, please.\r", "Cookbook");
+  vellomar::testing::RecipeFileBuilder recipes;
+  recipes.add({"Garden Soup", {"Soups", "Vegetables"}, 4, "bowls",
+               {{{0x82, 0, 0, 0, 0, 0}, "c", "Vegetable stock"}, {{0x81, 0, 0, 0, 0, 0}, "ea", "Leek, sliced"}},
+               {"Simmer the leek in the stock for 20 minutes."}});
+  recipes.add({"Saffron Rice", {"Rice"}, 2, "servings", {{{0x81, 0, 0, 0, 0, 0}, "c", "Rice"}}, {"Cook gently."}});
+  ok = ok && write_bytes(folder + "COOKBOOK/INDEX.MME", as_bytes(recipes.index_bytes()));
+  ok = ok && write_bytes(folder + "COOKBOOK/INGRED.MME", as_bytes(recipes.ingredient_bytes()));
+  ok = ok && write_bytes(folder + "COOKBOOK/DIRECT.MME", as_bytes(recipes.direction_bytes()));
   if (!ok) {
     std::fprintf(stderr, "make_sample_keeper: cannot write into %s\n", folder.c_str());
     return 1;

@@ -206,7 +206,8 @@ TEST_F(UpdatesTest, AddWithAnExistingRuleFileClearsRuleFile) {
   EXPECT_EQ(stored(2).RuleFile.str(), "PETS.RUL");
 }
 
-TEST_F(UpdatesTest, DropOfAnUnknownTagDoesNothingButLog) {
+// Only what happened is logged: no record was marked, so no "Deleting echo" line.
+TEST_F(UpdatesTest, DropOfAnUnknownTagDoesNothing) {
   database({echo("ALPHA")});
   const std::string before = t.read(kDatabase);
   EXPECT_EQ(drop_echo(ctx(), "NOPE"), 0);
@@ -214,7 +215,7 @@ TEST_F(UpdatesTest, DropOfAnUnknownTagDoesNothingButLog) {
   EXPECT_FALSE(t.exists(kHistoryFile));
   EXPECT_TRUE(actions.calls.empty());
   EXPECT_EQ(t.terminal.output, "");
-  EXPECT_TRUE(logged("Deleting echo NOPE"));
+  EXPECT_FALSE(logged("Deleting echo NOPE"));
 }
 
 TEST_F(UpdatesTest, DropMarksDeletedAndAsksTheThreeQuestions) {
@@ -386,7 +387,7 @@ TEST_F(MergeUpdateTest, NewPasswordIsStoredAndTheLogNamesOnlyTheEcho) {
   EXPECT_EQ(t.terminal.output.find("secret"), std::string::npos);
 }
 
-TEST_F(MergeUpdateTest, MarkDeletedTakesTheSubmittersAddressButKeepsTheEmail) {
+TEST_F(MergeUpdateTest, MarkDeletedTakesTheSubmittersWholeMessengerEmailIncluded) {
   ctx().work_echo.Msgr.domain.assign("fidonet");
   ASSERT_EQ(mark_deleted(ctx()), 0);
   const ECHO e = stored(1);
@@ -396,7 +397,9 @@ TEST_F(MergeUpdateTest, MarkDeletedTakesTheSubmittersAddressButKeepsTheEmail) {
   EXPECT_EQ(e.Msgr.name.str(), "New Messenger");
   EXPECT_EQ(e.Msgr.node, 30);
   EXPECT_EQ(e.Msgr.domain.str(), "fidonet");
-  EXPECT_EQ(e.Msgr.email.str(), "msgr@example.org");
+  // The confirmation goes to the sender of the deletion, not to the previous messenger.
+  EXPECT_EQ(e.Msgr.email.str(), "new@example.org");
+  EXPECT_EQ(e.Msgr, ctx().work_echo.Msgr);
   EXPECT_FALSE(t.exists(kHistoryFile));  // the caller writes the history entry
 }
 

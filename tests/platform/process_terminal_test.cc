@@ -174,6 +174,7 @@ TEST(ProcessTerminalOnPty, RawKeyboardDecodedKeysAndUtf8Screen) {
     terminal_output = terminal->output_is_terminal();
     raw = pty.is_raw();
     send(pty.master, "\x1b[A\x1b[[B\x1bOS\x1b[6~\xc3\xa9\r\x7f\x03\x1b");
+    terminal->set_editor_keys(true);  // so Ctrl-C is a key, as inside a field editor
     for (int i = 0; i < 13; ++i) got.push_back(terminal->read_key());
     got.push_back(terminal->read_key(std::chrono::milliseconds(0)));
     terminal->write("\xC9\xCD\xFB ok");
@@ -194,6 +195,79 @@ TEST(ProcessTerminalOnPty, RawKeyboardDecodedKeysAndUtf8Screen) {
   EXPECT_TRUE(normal_while_suspended);
   EXPECT_TRUE(raw_again);
   EXPECT_TRUE(pty.is_normal()) << "the keyboard mode was not restored at the end";
+}
+
+// Outside the editors Ctrl-C is a break (the keyboard then reads as ended), Ctrl-\ is one
+// everywhere; the keys typed before the break still arrive.
+TEST(ProcessTerminalOnPty, BreakKeysEndTheKeyboardWithTheirCode) {
+  struct Case {
+    const char* typed;
+    bool editor;
+    std::vector<int> keys;
+    int code;
+  };
+  const Case cases[] = {
+      {"a\x03" "b", false, {'a', kEndOfInput, kEndOfInput}, kBreakCode},
+      {"a\x03" "b", true, {'a', 3, 'b'}, 0},
+      {"a\x1c" "b", true, {'a', kEndOfInput, kEndOfInput}, kQuitCode},
+      {"a\x1c" "b", false, {'a', kEndOfInput, kEndOfInput}, kQuitCode},
+  };
+  for (const Case& c : cases) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0) << "no pseudo-terminal available";
+    std::vector<int> got;
+    int code = -1;
+    bool ended = false;
+    {
+      StdioSwap swap(pty.slave, pty.slave);
+      auto terminal = make_process_terminal();
+      terminal->set_editor_keys(c.editor);
+      send(pty.master, c.typed);
+      for (std::size_t i = 0; i < c.keys.size(); ++i) got.push_back(terminal->read_key(std::chrono::milliseconds(500)));
+      code = terminal->break_code();
+      ended = terminal->input_ended();
+      terminal.reset();
+      swap.restore();
+    }
+    EXPECT_EQ(got, c.keys) << c.typed << " editor " << c.editor;
+    EXPECT_EQ(code, c.code) << c.typed;
+    EXPECT_EQ(ended, c.code != 0) << c.typed;
+    EXPECT_TRUE(pty.is_normal());
+  }
+}
+
+// Text is shown, never obeyed: ESC and the other control bytes become glyphs on a UTF-8
+// terminal and "?" elsewhere, frame characters ASCII lines; our own sequences pass as they are.
+TEST(ProcessTerminalOnPty, TextControlBytesAreShownNotObeyed) {
+  struct Case {
+    const char* locale;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"C.UTF-8", "\x1b[1m\u2190[2J\u2190]0;x\a\u2302\u2554\u2550\u00e9\n"},
+      {"C", "\x1b[1m?[2J?]0;x\a?+-?\n"},
+  };
+  for (const Case& c : cases) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0) << "no pseudo-terminal available";
+    ScopedEnv locale("LC_ALL", c.locale);
+    ScopedEnv term("TERM", "xterm");
+    std::string shown;
+    {
+      StdioSwap swap(pty.slave, pty.slave);
+      auto terminal = make_process_terminal();
+      terminal->write_control("\x1b[1m");
+      terminal->write("\x1b[2J\x1b]0;x\a\x7f\xC9\xCD\x82\n");
+      terminal->flush();
+      shown = drain(pty.master);
+      terminal.reset();
+      swap.restore();
+    }
+    // The pty's output processing turns the line feed into CR LF.
+    std::string expected = c.shown;
+    expected.insert(expected.size() - 1, "\r");
+    EXPECT_EQ(shown, expected) << c.locale;
+  }
 }
 
 // In a child process: stdin and stdout on the pty, raw mode on, then the way out under test.

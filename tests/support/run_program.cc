@@ -36,13 +36,13 @@ std::string shell_quote(const std::string& word) {
 }
 
 ProgramRun run_program(const std::string& folder, const std::string& program, const std::vector<std::string>& args,
-                       const std::string& keys, const std::string& faketime) {
+                       const std::string& keys, const std::string& faketime, const std::string& shell_prefix) {
   const std::string io = folder + ".run";  // beside the folder, so the program never sees it
   {
     std::ofstream in(io + ".in", std::ios::binary | std::ios::trunc);
     in.write(keys.data(), static_cast<std::streamsize>(keys.size()));
   }
-  std::string command = "cd " + shell_quote(folder) + " && ";
+  std::string command = "cd " + shell_quote(folder) + " && " + shell_prefix;
   if (!faketime.empty()) command += "faketime " + shell_quote(faketime) + " ";
   command += shell_quote(binary_dir() + "/" + program);
   for (const std::string& a : args) command += " " + shell_quote(a);

@@ -58,6 +58,11 @@ bool Tmux::wait_for(const std::string& text) {
   return false;
 }
 
+std::string Tmux::pane_title() {
+  if (run("display-message -p -t vm '#{pane_title}' >" + shell_quote(capture_)) != 0) return {};
+  return slurp(capture_);
+}
+
 int Tmux::run(const std::string& args) {
   return std::system(("tmux -u -S " + shell_quote(socket_) + " " + args).c_str());
 }

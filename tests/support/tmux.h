@@ -24,6 +24,8 @@ class Tmux {
   // Polls the window until `text` shows (the program runs on its own clock, not ours);
   // gives up after a generous bound for a loaded machine.
   bool wait_for(const std::string& text);
+  // The pane's title, as escape sequences of a program in it may set it.
+  std::string pane_title();
 
  private:
   int run(const std::string& args);

@@ -1,0 +1,35 @@
+#pragma once
+// What the handlers of the netmail folder share while one MSGS run goes through it: the
+// program's context (configuration, echo buffers, database, logs, screen), the netmail
+// writer's state of the run, and the state of the message being handled.
+#include <string_view>
+
+#include "core/context.h"
+#include "netmail/message_state.h"
+#include "netmail/reader_notes.h"
+#include "output/netmail_writer.h"
+
+namespace vellomar {
+
+struct MailRun {
+  MailRun(Context& context, NetmailState& writer) : ctx(context), netmail(writer) {}
+  Context& ctx;
+  NetmailState& netmail;  // owned by the run's caller: the counters live for the whole run
+  MessageState state;
+};
+
+// The readers' notes go to the run's activity log and screen.
+class RunNotes final : public ReaderNotes {
+ public:
+  explicit RunNotes(Context& ctx) : ctx_(ctx) {}
+  void log(std::string_view message) override;
+  void console(std::string_view text) override;
+
+ private:
+  Context& ctx_;
+};
+
+// In menu mode each reply waits for a key, so the keeper sees what was sent.
+void pause_in_menu(Context& ctx);
+
+}  // namespace vellomar

@@ -1,0 +1,245 @@
+// The group database: the lookup and its fallbacks, the add and edit screen, the pack and
+// GROUPS.LST, and damaged files.
+#include "config/group_database.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/context.h"
+#include "tests/support/echo_samples.h"
+#include "tests/support/test_context.h"
+
+namespace vellomar::testing {
+namespace {
+
+GROUP group(const char* abbr) {
+  GROUP g;
+  g.version = 3;
+  g.abbr.assign(abbr);
+  return g;
+}
+
+std::string images(const std::vector<GROUP>& groups) {
+  std::string bytes;
+  for (const GROUP& g : groups) {
+    const std::vector<std::uint8_t> image = write_group_record(g);
+    bytes.append(image.begin(), image.end());
+  }
+  return bytes;
+}
+
+std::vector<GROUP> groups_in(const std::string& bytes) {
+  std::vector<GROUP> out;
+  for (std::size_t at = 0; at + kGroupSize <= bytes.size(); at += kGroupSize) {
+    GROUP g;
+    EXPECT_TRUE(read_group_record(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at, kGroupSize), g));
+    out.push_back(g);
+  }
+  return out;
+}
+
+class Groups : public ::testing::Test {
+ protected:
+  explicit Groups(std::string_view keys = {}) : t(keys), tools(group_tools(*t.ctx)) {
+    t.ctx->cfg.logfile.assign("VELLOMAR.LOG");
+    t.ctx->cfg.ListKeeper.zone = 2;
+    EXPECT_EQ(open_activity_log(*t.ctx), 0);
+  }
+  std::string& console() { return t.terminal.output; }
+  TestContext t;
+  GroupTools tools;
+};
+
+TEST_F(Groups, ALowerCaseGroupFindsItsUpperCaseAbbreviation) {
+  GROUP fn = group("FN");
+  fn.network.assign("FidoNet");
+  t.write(kGroupFile, images({group("AB"), fn}));
+  EXPECT_EQ(find_group(tools, "fn"), 0);
+  EXPECT_EQ(t.ctx->group.network.str(), "FidoNet");
+  EXPECT_EQ(find_group(tools, "ZZ"), 1);
+  EXPECT_EQ(t.ctx->group, GROUP{});  // a file without the group clears the record
+}
+
+TEST_F(Groups, AMissingFileSaysSoAndLeavesTheRecordAsItWas) {
+  t.ctx->group.abbr.assign("KEEP");
+  EXPECT_EQ(find_group(tools, "FN"), 1);
+  EXPECT_EQ(console(), "\nGroup database not found");
+  EXPECT_EQ(t.ctx->group.abbr.str(), "KEEP");
+}
+
+TEST_F(Groups, AnEmptyAbbreviationIsNeverLookedUp) {
+  GROUP deleted = group("");
+  deleted.ann_areatag.assign("STALE");
+  t.write(kGroupFile, images({deleted}));
+  EXPECT_EQ(find_group(tools, ""), 1);
+  CFG cfg;
+  cfg.ann_areatag.assign("CFG.AREA");
+  ECHO e;
+  e.areatag.assign("LONE");
+  EXPECT_EQ(announcement_area(tools, cfg, e).value(), "CFG.AREA");
+}
+
+TEST_F(Groups, TheFallbacksOfTheAreaAndTheForwardingTarget) {
+  GROUP with_all = group("FN");
+  with_all.ann_areatag.assign("FN.NEWS");
+  with_all.ListKeeper = person("", 2, 5, 6, 0, "", "");
+  GROUP bare = group("XN");
+  bare.ListKeeper = person("Netless", 2, 0, 6, 0, "", "");
+  t.write(kGroupFile, images({with_all, bare}));
+  CFG cfg;
+  cfg.ann_areatag.assign("CFG.NEWS");
+  cfg.OtherListKeeper = person("Outside", 1, 100, 200, 0, "", "");
+  ECHO e;
+  e.areatag.assign("OWN.TAG");
+  e.group.assign("fn");
+  EXPECT_EQ(announcement_area(tools, cfg, e).value(), "FN.NEWS");
+  const NODE keeper = forwarding_target(tools, cfg, e).value();
+  EXPECT_EQ(keeper.name.str(), "ECHOLIST");
+  EXPECT_EQ(keeper.net, 5);
+  e.group.assign("XN");
+  EXPECT_EQ(announcement_area(tools, cfg, e).value(), "CFG.NEWS");
+  EXPECT_EQ(forwarding_target(tools, cfg, e).value().name.str(), "Outside");
+  cfg.ann_areatag.clear();
+  EXPECT_EQ(announcement_area(tools, cfg, e).value(), "OWN.TAG");
+  e.group.assign("\x01\xff\x7f#?");  // five bytes of garbage: no group
+  EXPECT_EQ(announcement_area(tools, cfg, e).value(), "OWN.TAG");
+  EXPECT_EQ(forwarding_target(tools, cfg, e).value().name.str(), "Outside");
+}
+
+TEST_F(Groups, AWrongVersionEndsTheRunWithCodeOneAndAPartialRecordIsIgnored) {
+  GROUP old = group("FN");
+  old.version = 2;
+  t.write(kGroupFile, images({old}));
+  OrEnd<int> r = check_group_version(tools);
+  ASSERT_TRUE(r.ended());
+  EXPECT_EQ(r.ending().code(), 1);
+  EXPECT_EQ(console(), "\nNeed to update group database files with kestrel");
+
+  console().clear();
+  t.write(kGroupFile, images({group("FN")}) + images({group("XN")}).substr(0, 100));
+  EXPECT_EQ(find_group(tools, "XN"), 1);
+  EXPECT_EQ(find_group(tools, "FN"), 0);
+  t.write(kGroupFile, images({group("FN")}).substr(0, 2098));  // not even one whole record
+  EXPECT_EQ(check_group_version(tools), 1);
+  EXPECT_EQ(console(), "");
+}
+
+TEST_F(Groups, TheListShowsEveryRecordDeletedOnesIncluded) {
+  GROUP fn = group("FN");
+  fn.network.assign("FidoNet");
+  fn.zone = 2;
+  fn.Contact[0] = person("Zone Coordinator", 2, 2, 0, 5, "fidonet", "");
+  fn.Infofile.assign("FIDONET.TXT");
+  fn.ShortDesc.assign("The big one");
+  GROUP deleted = group("");
+  deleted.network.assign("GoneNet");
+  deleted.zone = 99;
+  t.write(kGroupFile, images({fn, deleted}));
+  EXPECT_EQ(write_group_list(tools), 0);
+  const std::string rule(70, '-');
+  const std::string heading = "Network Name" + sp(7) + " " + "Zone" + "  " + "Contact Name" + sp(6) + " " + "Address" +
+                              sp(4) + " " + "Info File" + sp(3);
+  const std::string first = "FidoNet" + sp(12) + " " + "   2" + "  " + "Zone Coordinator" + sp(2) + " " + "2:2/0" +
+                            sp(6) + " " + "FIDONET.TXT" + sp(1);
+  const std::string second = "GoneNet" + sp(12) + " " + "  99" + "  " + sp(18) + " " + "0:0/0" + sp(6) + " " + sp(12);
+  EXPECT_EQ(t.read(kGroupListFile), "\r\n" + heading + "\r\n" + rule + "\r\n" + first + "\r\n^The big one" + sp(60) +
+                                        "\r\n" + second + "\r\n" + rule + "\r\n");
+}
+
+TEST_F(Groups, PackDropsTheDeletedRecordLogsItAndLeavesNoWorkFile) {
+  t.write(kGroupFile, images({group("FN"), group(""), group("XN")}));
+  EXPECT_EQ(pack_groups(tools), 0);
+  const std::vector<GROUP> left = groups_in(t.read(kGroupFile));
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0].abbr.str(), "FN");
+  EXPECT_EQ(left[1].abbr.str(), "XN");
+  const std::string log = t.read("VELLOMAR.LOG");
+  EXPECT_NE(log.find("Packing group database\r\n"), std::string::npos);
+  std::size_t deleted_lines = 0;
+  for (std::size_t at = log.find("Deleted group "); at != std::string::npos; at = log.find("Deleted group ", at + 1)) {
+    ++deleted_lines;
+  }
+  EXPECT_EQ(deleted_lines, 1u);
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(t.dir.path())) {
+    files.push_back(entry.path().filename().string());
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"VELLOMAR.GRP", "VELLOMAR.LOG"}));
+}
+
+class GroupKeys : public Groups {
+ protected:
+  GroupKeys() : Groups("fn x1234\b5\r" "\x1b") {}
+};
+
+TEST_F(GroupKeys, AddTakesFiveUpperCaseLettersWithoutBlanksAndAppendsTheRecord) {
+  t.write(kGroupFile, images({group("AB")}));
+  EXPECT_EQ(add_group(tools), 0);
+  const std::vector<GROUP> all = groups_in(t.read(kGroupFile));
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[1].abbr.str(), "FNX15");
+  EXPECT_EQ(all[1].version, 3);
+  EXPECT_NE(console().find("\nAdding group FNX15"), std::string::npos);
+  EXPECT_NE(console().find("\a"), std::string::npos);  // the sixth character was refused
+}
+
+class GroupCancel : public Groups {
+ protected:
+  GroupCancel() : Groups("ab\rc") {}
+};
+
+TEST_F(GroupCancel, AddingAnExistingGroupAsksAndCLeavesTheFileAlone) {
+  const std::string before = images({group("AB")});
+  t.write(kGroupFile, before);
+  EXPECT_EQ(add_group(tools), 0);
+  EXPECT_NE(console().find("\nGroup \"AB\" already exists\nUpdate/cancel (U/c)? C"), std::string::npos);
+  EXPECT_EQ(t.read(kGroupFile), before);
+}
+
+// Field 2 (Enter from field 1), the network name typed and taken with Enter, Esc on field 3
+// (Esc inside a field drops that field's typing), then Y to save.
+class GroupEdit : public Groups {
+ protected:
+  GroupEdit() : Groups("\rNewNet\r\x1bY") {}
+};
+
+TEST_F(GroupEdit, EscAsksToSaveAChangeAndYWritesItInPlace) {
+  t.write(kGroupFile, images({group("FN"), group("XN")}));
+  std::unique_ptr<File> file;
+  ASSERT_TRUE(t.fs->open(kGroupFile, OpenMode::kReadWrite, file).ok());
+  ASSERT_TRUE(file->seek(kGroupSize).ok());
+  t.ctx->group = group("FN");
+  OrEnd<int> r = edit_group(tools, *file);
+  ASSERT_FALSE(r.ended());
+  EXPECT_EQ(r.value(), 0);
+  EXPECT_NE(console().find("Editing group FN"), std::string::npos);
+  EXPECT_NE(console().find("Save changes (Y/n)? Y"), std::string::npos);
+  const std::vector<GROUP> all = groups_in(t.read(kGroupFile));
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].network.str(), "NewNet");
+  EXPECT_EQ(all[1].abbr.str(), "XN");
+}
+
+class GroupPaging : public Groups {
+ protected:
+  GroupPaging() : Groups(std::string("\0Q\0I", 4)) {}  // PgDn, then PgUp twice would leave
+};
+
+TEST_F(GroupPaging, PageDownShowsTheNextRecordAndPageUpOnTheFirstLeavesWithOne) {
+  t.write(kGroupFile, images({group("FN"), group("XN")}));
+  std::unique_ptr<File> file;
+  ASSERT_TRUE(t.fs->open(kGroupFile, OpenMode::kReadWrite, file).ok());
+  ASSERT_TRUE(file->seek(kGroupSize).ok());
+  t.ctx->group = group("FN");
+  t.terminal.add_keys(std::string("\0I", 2));
+  OrEnd<int> r = edit_group(tools, *file);
+  ASSERT_FALSE(r.ended());
+  EXPECT_EQ(r.value(), 1);
+  EXPECT_NE(console().find("Editing group XN"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vellomar::testing

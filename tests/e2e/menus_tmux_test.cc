@@ -1,0 +1,170 @@
+// The letter menu, the pull-down menu and the edit screen on a real terminal (tmux, 80 x 25,
+// UTF-8), under two terminal types; after every run the keyboard is back in normal mode.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/echo_record.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_context.h"
+#include "tests/support/tmux.h"
+
+namespace vellomar::testing {
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class MenusOnATerminal : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Tmux::available()) << "tmux is needed: scripts/install-deps.sh installs it";
+    keeper = box.file("keeper");
+    std::filesystem::create_directory(keeper);
+    ECHO e;
+    e.version = 3;
+    e.areatag.assign("SEED");
+    e.ShortDesc.assign("The seed echo of the menu test");
+    e.LongDesc.assign(std::string(60, 'a') + " " + std::string(70, 'b') + " long tail words");
+    e.Mod[0].name.assign("Ann Moderator");
+    const std::vector<std::uint8_t> image = write_echo_record(e);
+    std::ofstream(keeper + "/VELLOMAR.DAT", std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  }
+
+  // The program between two snapshots of the keyboard mode; the window stays open after it.
+  bool start(const std::string& args) {
+    const std::string program = "LC_ALL=C.UTF-8 TERM=" + std::string(GetParam()) + " " +
+                                shell_quote(binary_dir() + "/vellomar") + " " + args;
+    return tmux.start("cd " + shell_quote(keeper) + " && stty -g > before.txt; " + program +
+                      "; echo \"[exit $?]\"; stty -g > after.txt; read done");
+  }
+  void expect_normal_mode_after() {
+    ASSERT_TRUE(tmux.wait_for("[exit 0]")) << tmux.capture();
+    ASSERT_TRUE(tmux.wait_for("[exit 0]"));
+    // stty has run once the line behind the exit code shows; poll the file.
+    for (int i = 0; i < 200 && slurp(keeper + "/after.txt").empty(); ++i) (void)tmux.capture();
+    EXPECT_EQ(slurp(keeper + "/after.txt"), slurp(keeper + "/before.txt"));
+  }
+
+  TempDir box;
+  std::string keeper;
+  Tmux tmux{box.path()};
+};
+
+TEST_P(MenusOnATerminal, LetterMenuShowsItsLinesIgnoresF1AndFindsALongEntry) {
+  ASSERT_TRUE(start(""));
+  ASSERT_TRUE(tmux.wait_for(" - any key - ")) << tmux.capture();
+  ASSERT_TRUE(tmux.send("x"));
+  ASSERT_TRUE(tmux.wait_for("Option:")) << tmux.capture();
+  const std::string menu = tmux.capture();
+  for (const char* line : {"Main Menu", "A - Add echo to list", "C - Change database (VELLOMAR.DAT)",
+                           "E - Edit echoes", "F - Find echo in list", "Z - Echomail Announcement",
+                           "? - Command line syntax", "Q - Quit"}) {
+    EXPECT_NE(menu.find(line), std::string::npos) << line << "\n" << menu;
+  }
+  // F1 runs nothing: the menu comes again, with no "any key" wait behind a choice.
+  ASSERT_TRUE(tmux.send("F1"));
+  ASSERT_TRUE(tmux.send("f"));
+  ASSERT_TRUE(tmux.wait_for("Enter areatag to find : ")) << tmux.capture();
+  EXPECT_EQ(tmux.capture().find("Option:  \n - any key - "), std::string::npos);
+  ASSERT_TRUE(tmux.send("SEED"));
+  ASSERT_TRUE(tmux.send("Enter"));
+  ASSERT_TRUE(tmux.wait_for("long tail words")) << tmux.capture();
+  EXPECT_NE(tmux.capture().find("The seed echo of the menu test"), std::string::npos);
+  ASSERT_TRUE(tmux.wait_for(" - any key - "));
+  ASSERT_TRUE(tmux.send("x"));
+  ASSERT_TRUE(tmux.wait_for("Option:"));
+  ASSERT_TRUE(tmux.send("q"));
+  expect_normal_mode_after();
+}
+
+TEST_P(MenusOnATerminal, PullDownMovesAcrossTheEndsAndLeavesWithTwoEscapes) {
+  ASSERT_TRUE(start("MENU"));
+  ASSERT_TRUE(tmux.wait_for("Processing")) << tmux.capture();
+  EXPECT_NE(tmux.capture().find("  Areas  Lists  Processing  Operations  Messages  Special"), std::string::npos)
+      << tmux.capture();
+  ASSERT_TRUE(tmux.send("s"));  // the hot letter of Special, in lower case
+  ASSERT_TRUE(tmux.wait_for("About...")) << tmux.capture();
+  ASSERT_TRUE(tmux.send("Right"));  // from the last title round to the first
+  ASSERT_TRUE(tmux.wait_for("Browse/Tag")) << tmux.capture();
+  std::string areas = tmux.capture();
+  EXPECT_EQ(areas.find("About..."), std::string::npos) << areas;
+  // The side lines (179) and the bottom line (192, 196, 217) as box characters.
+  EXPECT_NE(areas.find("\u2502 Add echo   \u2502"), std::string::npos) << areas;
+  EXPECT_NE(areas.find("\u2514" + [] {
+              std::string s;
+              for (int i = 0; i < 12; ++i) s += "\u2500";
+              return s;
+            }() + "\u2518"),
+            std::string::npos)
+      << areas;
+  ASSERT_TRUE(tmux.send("Left"));  // from the first title round to the last
+  ASSERT_TRUE(tmux.wait_for("About...")) << tmux.capture();
+  EXPECT_EQ(tmux.capture().find("Browse/Tag"), std::string::npos);
+  // The first Esc closes the box and returns to the bar: a hot letter still opens a box.
+  ASSERT_TRUE(tmux.send("Escape"));
+  ASSERT_TRUE(tmux.send("o"));
+  ASSERT_TRUE(tmux.wait_for(" Import ")) << tmux.capture();
+  EXPECT_EQ(tmux.capture().find("[exit"), std::string::npos);
+  ASSERT_TRUE(tmux.send("Escape"));
+  ASSERT_TRUE(tmux.send("Escape"));
+  expect_normal_mode_after();
+}
+
+TEST_P(MenusOnATerminal, NonHotLetterLeavesTheDropDownOpen) {
+  ASSERT_TRUE(start("MENU"));
+  ASSERT_TRUE(tmux.wait_for("Processing")) << tmux.capture();
+  ASSERT_TRUE(tmux.send("Enter"));
+  ASSERT_TRUE(tmux.wait_for("Browse/Tag")) << tmux.capture();
+  ASSERT_TRUE(tmux.send("z"));
+  ASSERT_TRUE(tmux.send("Down"));
+  ASSERT_TRUE(tmux.send("Down"));
+  ASSERT_TRUE(tmux.send("Enter"));  // Find echo: still the Areas box after the "z"
+  ASSERT_TRUE(tmux.wait_for("Enter areatag to find : ")) << tmux.capture();
+  ASSERT_TRUE(tmux.send("SEED"));
+  ASSERT_TRUE(tmux.send("Enter"));
+  ASSERT_TRUE(tmux.wait_for("long tail words")) << tmux.capture();
+  ASSERT_TRUE(tmux.send("x"));
+  ASSERT_TRUE(tmux.wait_for("Processing"));
+  ASSERT_TRUE(tmux.send("Escape"));
+  expect_normal_mode_after();
+}
+
+TEST_P(MenusOnATerminal, EditScreenTogglesAFlagAndSavesOnEsc) {
+  ASSERT_TRUE(start("EDIT SEED"));
+  ASSERT_TRUE(tmux.wait_for("F1-Tag F2-Status")) << tmux.capture();
+  const std::string form = tmux.capture();
+  EXPECT_NE(form.find(" Moderator: Ann Moderator"), std::string::npos) << form;
+  ASSERT_TRUE(tmux.send("F7"));
+  ASSERT_TRUE(tmux.wait_for("5-RealNames:")) << tmux.capture();
+  ASSERT_TRUE(tmux.send("5"));
+  ASSERT_TRUE(tmux.wait_for("<Real Names>")) << tmux.capture();
+  ASSERT_TRUE(tmux.send("Escape"));
+  ASSERT_TRUE(tmux.wait_for("Save changes (Y/n)?")) << tmux.capture();
+  ASSERT_TRUE(tmux.send("y"));
+  ASSERT_TRUE(tmux.wait_for(" - any key - ")) << tmux.capture();
+  ASSERT_TRUE(tmux.send("x"));
+  expect_normal_mode_after();
+  const std::string bytes = slurp(keeper + "/VELLOMAR.DAT");
+  ASSERT_EQ(bytes.size(), kEchoSize);
+  EXPECT_EQ(static_cast<std::uint8_t>(bytes[1069]), kRestRealNames);  // RestFlag
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, MenusOnATerminal, ::testing::Values("xterm-256color", "linux"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name) {
+                             if (c == '-') c = '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace vellomar::testing

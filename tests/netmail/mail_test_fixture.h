@@ -1,0 +1,189 @@
+#pragma once
+// A keeper folder for the netmail tests: configuration, logs, a database of the test's
+// echoes, a MAIL and a RCVD folder, and stored messages written as a mailer leaves them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/database.h"
+#include "core/echo_record.h"
+#include "netmail/mail_processing.h"
+#include "core/message_header.h"
+#include "tests/support/test_context.h"
+
+namespace vellomar::testing {
+
+// Notes each follow-up action with the tag of the echo it acted on.
+class RecordingFollowUps final : public FollowUpActions {
+ public:
+  void announce(Context& ctx) override { note("announce", ctx); }
+  void notify(Context& ctx) override { note("notify", ctx); }
+  void forward(Context& ctx) override { note("forward", ctx); }
+  void submit_rules(Context& ctx) override { note("rules", ctx); }
+  std::vector<std::string> calls;
+
+ private:
+  void note(const char* what, Context& ctx) { calls.push_back(std::string(what) + ":" + ctx.current_echo.areatag.str()); }
+};
+
+// Hands out files whose writes fail: the database switched onto it can be read, not written.
+class NoWritesFileSystem final : public ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
+    Status s = ForwardingFileSystem::open(path, mode, file);
+    if (s.ok()) file = std::make_unique<NoWrites>(std::move(file));
+    return s;
+  }
+
+ private:
+  class NoWrites final : public File {
+   public:
+    explicit NoWrites(std::unique_ptr<File> inner) : inner_(std::move(inner)) {}
+    Status read(std::span<std::uint8_t> b, std::size_t& got) override { return inner_->read(b, got); }
+    Status write(std::span<const std::uint8_t>) override { return Status::io_error("no space left on device"); }
+    Status seek(std::int64_t o) override { return inner_->seek(o); }
+    std::int64_t tell() const override { return inner_->tell(); }
+    Status size(std::int64_t& b) const override { return inner_->size(b); }
+    Status flush(bool sync) override { return inner_->flush(sync); }
+
+   private:
+    std::unique_ptr<File> inner_;
+  };
+};
+
+inline NODE node_of(std::string_view name, int zone, int net, int node, int point = 0, std::string_view email = "") {
+  NODE n{};
+  n.name.assign(name);
+  n.email.assign(email);
+  n.zone = static_cast<std::uint16_t>(zone);
+  n.net = static_cast<std::uint16_t>(net);
+  n.node = static_cast<std::uint16_t>(node);
+  n.point = static_cast<std::uint16_t>(point);
+  return n;
+}
+
+inline ECHO stored_echo(std::string_view tag, std::string_view password, const NODE& messenger) {
+  ECHO e{};
+  e.version = kRecordVersion;
+  e.areatag.assign(tag);
+  e.ShortDesc.assign("Stored title");
+  e.password.assign(password);
+  e.Mod[0] = messenger;
+  e.Msgr = messenger;
+  e.creation = date{2001, 3, 2};
+  e.update = date{2002, 5, 4};
+  e.ActiveStatus = kStatusActive;
+  return e;
+}
+
+// An incoming message as a mailer stores it: the 190 header bytes, the text, a NUL.
+struct Incoming {
+  std::string to = "Echolist";
+  std::string from = "Ann Moderator";
+  std::string subject = "Moderator Update";
+  int dest_net = 8101, dest_node = 999;
+  int orig_net = 250, orig_node = 100;
+  std::string text;
+  bool terminated = true;
+
+  std::string bytes() const {
+    MessageHeader h;
+    h.from_name.assign(from);
+    h.to_name.assign(to);
+    h.subject.assign(subject);
+    h.date_text.assign("21 Dec 26  09:15:00");
+    h.dest_net = static_cast<std::uint16_t>(dest_net);
+    h.dest_node = static_cast<std::uint16_t>(dest_node);
+    h.orig_net = static_cast<std::uint16_t>(orig_net);
+    h.orig_node = static_cast<std::uint16_t>(orig_node);
+    h.attribute = 0x0001;
+    const std::vector<std::uint8_t> head = write_message_header(h);
+    std::string out(head.begin(), head.end());
+    out += text;
+    if (terminated) out.push_back('\0');
+    return out;
+  }
+};
+
+inline MessageHeader header_of(const std::string& file) {
+  MessageHeader h;
+  EXPECT_GE(file.size(), kMessageHeaderSize);
+  if (file.size() >= kMessageHeaderSize) {
+    EXPECT_TRUE(read_message_header(
+        std::span(reinterpret_cast<const std::uint8_t*>(file.data()), kMessageHeaderSize), h));
+  }
+  return h;
+}
+
+class MailTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kDatabase = "VELLOMAR.DAT";
+  static constexpr const char* kLog = "VELLOMAR.LOG";
+
+  void SetUp() override {
+    Context& c = ctx();
+    c.follow_up = &actions;
+    c.cfg.ListKeeper = node_of("Echo Keeper", 8, 8101, 999);
+    c.cfg.mailpath.assign("MAIL\\");
+    c.cfg.rcvdpath.assign("RCVD\\");
+    c.cfg.logfile.assign(kLog);
+    c.cfg.defbit = kDefSendReply;
+    ASSERT_TRUE(c.fs.make_directory("MAIL").ok());
+    ASSERT_TRUE(c.fs.make_directory("RCVD").ok());
+    ASSERT_EQ(open_activity_log(c), 0);
+    ASSERT_EQ(open_error_log(c), 0);
+    database({});
+  }
+  Context& ctx() { return *t.ctx; }
+
+  void database(std::initializer_list<ECHO> records) {
+    std::string bytes;
+    for (const ECHO& e : records) {
+      const std::vector<std::uint8_t> image = write_echo_record(e);
+      bytes.append(image.begin(), image.end());
+    }
+    t.write(kDatabase, bytes);
+    ASSERT_EQ(open_database(ctx(), kDatabase), 0);
+    ASSERT_EQ(build_tag_index(ctx()), 0);
+  }
+  std::vector<ECHO> records() {
+    const std::string bytes = t.read(kDatabase);
+    std::vector<ECHO> out;
+    for (std::size_t at = 0; at + kEchoSize <= bytes.size(); at += kEchoSize) {
+      ECHO e;
+      EXPECT_TRUE(read_echo_record(
+          std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at, kEchoSize), e));
+      out.push_back(e);
+    }
+    return out;
+  }
+  // Counters as start-up sets them, then the run over mailpath.
+  OrEnd<int> run_msgs() {
+    (void)highmail(ctx().fs, ctx().cfg, ctx().screen, netmail);
+    (void)highrcvd(ctx().fs, ctx().cfg, ctx().screen, netmail);
+    t.terminal.output.clear();
+    return process_mail(ctx(), netmail, std::nullopt);
+  }
+  // The names in a folder, sorted.
+  std::vector<std::string> names(const std::string& folder) {
+    std::vector<DirEntry> found;
+    EXPECT_TRUE(ctx().fs.find(folder + "\\*.*", found).ok());
+    std::vector<std::string> out;
+    for (const DirEntry& e : found) out.push_back(e.name);
+    return out;
+  }
+  bool printed(std::string_view text) const { return t.terminal.output.find(text) != std::string::npos; }
+  std::string log() const { return t.read(kLog); }
+  std::string error_log() const { return t.read("ERROR.LOG"); }
+
+  TestContext t;  // 22 December 2026, 10:30:00
+  RecordingFollowUps actions;
+  NetmailState netmail;
+};
+
+}  // namespace vellomar::testing
