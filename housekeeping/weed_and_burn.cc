@@ -4,10 +4,12 @@
 #include <memory>
 #include <string>
 
+#include "console/progress_counter.h"
 #include "core/context.h"
 #include "core/database.h"
 #include "core/echo_record.h"
 #include "core/history.h"
+#include "core/record_file_writer.h"
 #include "housekeeping/database_files.h"
 #include "platform/path.h"
 
@@ -18,7 +20,9 @@ int weed_outdated(Context& ctx) {
   ctx.screen.print("\nWeeding out old echoes");
   const date now = today(ctx);
   const std::uint32_t count = record_count(ctx);
+  ProgressCounter progress(ctx.terminal, ctx.clock, count);
   for (std::uint32_t i = 0; i < count; ++i) {
+    progress.update(i);
     if (read_echo(ctx, i) != 0) return 1;
     ECHO& e = ctx.current_echo;
     if (e.ActiveStatus == kStatusDeleted) continue;
@@ -52,7 +56,10 @@ int burn_deleted(Context& ctx, std::string_view other_database) {
   }
 
   const std::uint32_t count = record_count(ctx);
+  RecordFileWriter packed(*work);
+  ProgressCounter progress(ctx.terminal, ctx.clock, count);
   for (std::uint32_t i = 0; i < count; ++i) {
+    progress.update(i);
     if (read_next_echo(ctx) != 0) return 1;
     const ECHO& e = ctx.current_echo;
     if (e.ActiveStatus == kStatusDeleted) {
@@ -63,9 +70,10 @@ int burn_deleted(Context& ctx, std::string_view other_database) {
       if (is_plain_file_name(e.RuleFile.view())) (void)ctx.fs.remove(ctx.cfg.rulepath.str() + e.RuleFile.str());
       continue;
     }
-    if (!work->write(write_echo_record(e)).ok()) return 1;
+    if (!packed.write(write_echo_record(e))) return 1;
   }
-  if (!work->flush(true).ok()) return 1;
+  progress.finish();
+  if (!packed.flush(true).ok()) return 1;
   work.reset();
 
   const Status replaced = replace_database(ctx, kPackWorkFile, kDatabaseBackup);
