@@ -118,8 +118,10 @@ int sort_database(Context& ctx, std::string_view other_database) {
     progress.update(static_cast<std::uint32_t>(n + 1));
   }
   progress.finish();
-  // The sorted file must be whole on disk before it may take the database's name.
-  if (!sorted.flush(true).ok()) {
+  std::size_t carried = 0;
+  // The sorted file must be whole on disk before it may take the database's name; what the
+  // buffer holds goes in before a partial record is carried behind the whole ones.
+  if (!sorted.flush(false).ok() || !carry_partial_record(ctx, *work, carried).ok() || !work->flush(true).ok()) {
     ctx.screen.print("\nCan't write area #%d", static_cast<int>(table.size()));
     return 1;
   }
@@ -137,6 +139,7 @@ int sort_database(Context& ctx, std::string_view other_database) {
     (void)build_tag_index(ctx);
     return 1;
   }
+  report_partial_record(ctx, carried);
   (void)build_tag_index(ctx);
   return 0;
 }
