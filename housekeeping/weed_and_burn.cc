@@ -76,6 +76,8 @@ int burn_deleted(Context& ctx, std::string_view other_database) {
     if (read_next_echo(ctx) != 0) return 1;
     const ECHO& e = ctx.current_echo;
     if (e.ActiveStatus == kStatusDeleted) {
+      // Burned only once every record before it is in the new file, as without the buffer.
+      if (!packed.push()) return report_unwritten_work(ctx);
       log_activity(ctx, "Burned echo %s", e.areatag.str().c_str());
       (void)write_history(ctx, "burned", "Vellomar");
       // Only a plain name is ours to delete: an empty one would name the rules folder, and a
