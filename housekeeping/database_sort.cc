@@ -5,16 +5,21 @@
 #include <new>
 #include <numeric>
 
+#include "console/progress_counter.h"
 #include "console/prompts.h"
 #include "core/context.h"
 #include "core/database.h"
 #include "core/echo_record.h"
+#include "core/record_file_writer.h"
 #include "housekeeping/database_files.h"
 
 namespace vellomar {
 namespace {
 
 constexpr std::int64_t kRecordBytes = static_cast<std::int64_t>(kEchoSize);
+// The passes write a line of their own per record, at most a 30-character key and a position
+// in parentheses; the counter stands to the right of it.
+constexpr int kCounterColumn = 50;
 
 // Byte by byte as unsigned characters; a key that is the start of another sorts first.
 bool key_less(const std::string& a, const std::string& b) {
@@ -69,11 +74,15 @@ int sort_records(Context& ctx) {
     (void)wait_for_key(ctx.terminal);
     return 1;
   }
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::int64_t position = static_cast<std::int64_t>(i) * kRecordBytes;
-    if (!read_record_at(ctx, position)) return 1;
-    table.push_back({sort_key(ctx.current_echo.areatag.view()), position});
-    ctx.screen.print("%s (%d)\r", table.back().key.c_str(), static_cast<int>(position));
+  {
+    ProgressCounter progress(ctx.terminal, ctx.clock, count, kCounterColumn);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::int64_t position = static_cast<std::int64_t>(i) * kRecordBytes;
+      if (!read_record_at(ctx, position)) return 1;
+      table.push_back({sort_key(ctx.current_echo.areatag.view()), position});
+      ctx.screen.print("%s (%d)\r", table.back().key.c_str(), static_cast<int>(position));
+      progress.update(i + 1);
+    }
   }
 
   sort_keys(table);
@@ -84,22 +93,29 @@ int sort_records(Context& ctx) {
     return 1;
   }
   if (!ctx.db.seek_record(0)) return 1;
+  RecordFileWriter sorted(*work);
+  ProgressCounter progress(ctx.terminal, ctx.clock, static_cast<std::uint32_t>(table.size()), kCounterColumn);
   for (std::size_t n = 0; n < table.size(); ++n) {
     const SortKey& element = table[n];
     if (!read_record_at(ctx, element.position)) {
+      progress.finish();
       ctx.screen.print("\nCan't read area #%d (%s) (%d)", static_cast<int>(n), element.key.c_str(),
                        static_cast<int>(element.position));
       return 1;
     }
-    if (!work->write(write_echo_record(ctx.current_echo)).ok()) {
+    if (!sorted.write(write_echo_record(ctx.current_echo))) {
+      progress.finish();
       ctx.screen.print("\nCan't write area #%d", static_cast<int>(n));
       return 1;
     }
     ctx.screen.print("%s (%d)\r", ctx.current_echo.areatag.str().c_str(), static_cast<int>(element.position));
+    progress.update(static_cast<std::uint32_t>(n + 1));
   }
+  progress.finish();
   std::size_t carried = 0;
-  // The sorted file must be whole on disk before it may take the database's name.
-  if (!carry_partial_record(ctx, *work, carried).ok() || !work->flush(true).ok()) {
+  // The sorted file must be whole on disk before it may take the database's name; what the
+  // buffer holds goes in before a partial record is carried behind the whole ones.
+  if (!sorted.flush(false).ok() || !carry_partial_record(ctx, *work, carried).ok() || !work->flush(true).ok()) {
     ctx.screen.print("\nCan't write area #%d", static_cast<int>(table.size()));
     return 1;
   }

@@ -4,10 +4,12 @@
 #include <memory>
 #include <string>
 
+#include "console/progress_counter.h"
 #include "core/context.h"
 #include "core/database.h"
 #include "core/echo_record.h"
 #include "core/history.h"
+#include "core/record_file_writer.h"
 #include "housekeeping/database_files.h"
 #include "platform/path.h"
 
@@ -27,7 +29,9 @@ int weed_outdated(Context& ctx) {
   ctx.screen.print("\nWeeding out old echoes");
   const date now = today(ctx);
   const std::uint32_t count = record_count(ctx);
+  ProgressCounter progress(ctx.terminal, ctx.clock, count);
   for (std::uint32_t i = 0; i < count; ++i) {
+    progress.update(i);
     if (read_echo(ctx, i) != 0) return 1;
     ECHO& e = ctx.current_echo;
     if (e.ActiveStatus == kStatusDeleted) continue;
@@ -53,10 +57,15 @@ namespace {
 // tells whether the tag index was built anew for the database open at the end.
 int burn_records(Context& ctx, std::unique_ptr<File>& work, bool& index_built) {
   const std::uint32_t count = record_count(ctx);
+  RecordFileWriter packed(*work);
+  ProgressCounter progress(ctx.terminal, ctx.clock, count);
   for (std::uint32_t i = 0; i < count; ++i) {
+    progress.update(i);
     if (read_next_echo(ctx) != 0) return 1;
     const ECHO& e = ctx.current_echo;
     if (e.ActiveStatus == kStatusDeleted) {
+      // Burned only once every record before it is in the new file, as without the buffer.
+      if (!packed.push()) return report_unwritten_work(ctx);
       log_activity(ctx, "Burned echo %s", e.areatag.str().c_str());
       (void)write_history(ctx, "burned", "Vellomar");
       // Only a plain name is ours to delete: an empty one would name the rules folder, and a
@@ -64,8 +73,11 @@ int burn_records(Context& ctx, std::unique_ptr<File>& work, bool& index_built) {
       if (is_plain_file_name(e.RuleFile.view())) (void)ctx.fs.remove(ctx.cfg.rulepath.str() + e.RuleFile.str());
       continue;
     }
-    if (!work->write(write_echo_record(e)).ok()) return report_unwritten_work(ctx);
+    if (!packed.write(write_echo_record(e))) return report_unwritten_work(ctx);
   }
+  progress.finish();
+  // What the buffer holds goes in first: a partial record is carried behind the whole ones.
+  if (!packed.flush(false).ok()) return report_unwritten_work(ctx);
   std::size_t carried = 0;
   if (!carry_partial_record(ctx, *work, carried).ok()) return report_unwritten_work(ctx);
   if (!work->flush(true).ok()) return report_unwritten_work(ctx);

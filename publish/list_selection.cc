@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "core/database.h"
 #include "core/echo_record.h"
@@ -63,6 +64,31 @@ int write_entry(Context& ctx, TextStream& out, ListLayout layout, const FormatBu
 
 bool is_deleted(const ECHO& e) { return e.ActiveStatus == kStatusDeleted; }
 
+// An entry is put together here and handed on in one write, so the screen takes a long
+// listing a record at a time instead of a few dozen pieces per record.
+class EntryBuffer final : public TextStream {
+ public:
+  explicit EntryBuffer(TextStream& out) : out_(out), text_(kStartSize) {}
+  void write(std::string_view text) override {
+    // The layouts write many short pieces: most of them only need copying.
+    if (text.size() > text_.size() - length_) text_.resize(2 * (length_ + text.size()));
+    std::memcpy(text_.data() + length_, text.data(), text.size());
+    length_ += text.size();
+  }
+  bool failed() const override { return out_.failed(); }
+  void hand_on() {
+    if (length_ == 0) return;
+    out_.write(std::string_view(text_.data(), length_));
+    length_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kStartSize = 8192;  // a long entry with a full description
+  TextStream& out_;
+  std::vector<char> text_;  // the first length_ bytes are the entry so far
+  std::size_t length_ = 0;
+};
+
 // Positions the database at its first record. The number of records, or -1 on failure.
 std::int64_t rewind_database(Context& ctx) {
   if (!ctx.db.seek_record(0)) return -1;
@@ -77,10 +103,14 @@ int list_records(Context& ctx, TextStream& out, ListLayout layout, const FormatB
                  PauseWhen pause, Wanted wanted) {
   const std::int64_t count = rewind_database(ctx);
   if (count < 0) return 1;
+  EntryBuffer entry(out);
   for (std::int64_t i = 0; i < count; ++i) {
     if (read_next_echo(ctx) != 0) return 1;
     if (pause == PauseWhen::kBeforeEntry) pause_on_key(ctx);
-    wanted(ctx.current_echo, [&] { (void)write_entry(ctx, out, layout, format); });
+    wanted(ctx.current_echo, [&] {
+      (void)write_entry(ctx, entry, layout, format);
+      entry.hand_on();
+    });
     if (pause == PauseWhen::kAfterEntry) pause_on_key(ctx);
   }
   return 0;
