@@ -2,6 +2,7 @@
 // list, and an ELIST whose default list is missing.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -108,6 +109,56 @@ TEST_F(ListImport, ElistWithNWritesEveryEntryAsAVersionThreeRecord) {
   EXPECT_EQ(got[1].areatag.view(), "TWO.ECHO");
   EXPECT_EQ(got[2].areatag.view(), "THREE");
   EXPECT_EQ(got[2].version, 3);
+}
+
+// E at the question opens the edit screen on the entry; what the screen leaves is what goes
+// into CONVERTS.DAT, and nothing reaches the echo database.
+TEST_F(ListImport, EditAtTheQuestionWritesTheEntryAsEdited) {
+  write("TEST.LST", "TAG     DESCRIPTION\r\n------ -----\r\n" +
+                        elist_entry("ONE.ECHO", "ONE", "The first echo", "5-Mar-99") +
+                        elist_entry("TWO.ECHO", "TWO", "The second echo", "12-Jan-26") +
+                        elist_entry("THREE", "THR", "The third echo", "1-Dec-03"));
+  const char kCtrlY = 25, kEsc = 27;
+  struct Case {
+    const char* name;
+    std::string keys_for_first;  // after "e"
+    const char* first_title;     // ShortDesc of the first record written
+  };
+  const Case cases[] = {
+      // Ctrl-Y empties the description field; the new text, Esc, and Y to the save question.
+      {"saved", std::string(1, kCtrlY) + "Edited title\r" + kEsc + "y", "Edited title"},
+      {"not saved", std::string(1, kCtrlY) + "Edited title\r" + kEsc + "n", "The first echo"},
+      {"left unchanged", std::string(1, kEsc), "The first echo"},
+  };
+  // A database with an entry of its own (an empty one waits for a key at start-up).
+  ECHO stored;
+  stored.version = 3;
+  stored.areatag.assign("HOME.ECHO");
+  write("VELLOMAR.DAT", write_echo_record(stored));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before_database = read("VELLOMAR.DAT");
+    // The second entry skipped, the third taken with Enter.
+    const ProgramRun r = run({"ELIST", "TEST.LST"}, "e" + c.keys_for_first + "s\r");
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("F1-Tag F2-Status F3-Upd"), std::string::npos) << "no edit screen: " << r.out;
+    const std::string bytes = read("CONVERTS.DAT");
+    ASSERT_EQ(bytes.size(), 2 * kEchoSize);
+    // Record 1: version 3 at byte 0, the tag at 1 (36 bytes), ShortDesc at 37 (72 bytes; an
+    // edit, as on every record, rewrites the text and its terminator only).
+    std::string version_and_tag(1 + 36, '\0');
+    version_and_tag[0] = 3;
+    version_and_tag.replace(1, 8, "ONE.ECHO");
+    EXPECT_EQ(bytes.substr(0, version_and_tag.size()), version_and_tag);
+    EXPECT_EQ(bytes.substr(37, std::strlen(c.first_title) + 1), std::string(c.first_title) + '\0');
+    const std::vector<ECHO> got = records(bytes);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].key.view(), "ONE");  // the rest of the entry as read
+    EXPECT_EQ(got[0].Mod[0].email.view(), "ann@example.org");
+    EXPECT_EQ(got[1].areatag.view(), "THREE");
+    EXPECT_EQ(got[1].ShortDesc.view(), "The third echo");
+    EXPECT_EQ(read("VELLOMAR.DAT"), before_database);
+  }
 }
 
 // CONVERT reads the list the last ELIST of the same run named; a run of its own has none.
