@@ -2,6 +2,7 @@
 // list, and an ELIST whose default list is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -162,13 +163,123 @@ TEST_F(ListImport, EditAtTheQuestionWritesTheEntryAsEdited) {
 }
 
 // CONVERT reads the list the last ELIST of the same run named; a run of its own has none.
-// (Reading a "**" list end to end needs BATCH or OS to run ELIST first in the same run.)
 TEST_F(ListImport, ConvertAsTheOnlyCommandOfARunHasNoListToRead) {
   write("OLD.LST", std::string("** OLDECHO\r\nAn old echo\r\nOldNet\r\nZone 1\r\n"));
   const ProgramRun r = run({"CONVERT"});
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_NE(r.out.find("Can't find file"), std::string::npos) << "no ELIST ran, so no name: " << r.out;
   EXPECT_FALSE(std::filesystem::exists(dir.file("CONVERTS.DAT")));
+}
+
+// Two four-line blocks of the older list behind a line of its own heading.
+const char kOldList[] =
+    "Old echo list\r\n"
+    "**FAMILY.CHAT *(CFN) Chat for families\r\n"
+    "John Doe 123/45 / 123/46\r\n"
+    " Traffic: 120/mo Rest: None\r\n"
+    " Last Update: 3/99\r\n"
+    "**OTHER.ECHO +(XYZ) Something else\r\n"
+    "Jane Roe 100/1 / 100/2\r\n"
+    " Traffic: 5/mo Rest: Members only\r\n"
+    " Last Update: 12/98\r\n";
+
+// The records the two blocks give, by the list's rules: zone 8 for both moderators, the
+// creation date from "Last Update" on day 1, the distribution from the marker and the
+// network from the group; version 0.
+ECHO family_chat(const date& today) {
+  ECHO e;
+  e.areatag.assign("FAMILY.CHAT");
+  e.group.assign("CFN");
+  e.ShortDesc.assign("Chat for families");
+  e.Mod[0].name.assign("John Doe ");  // the name runs up to the first digit
+  e.Mod[0].zone = e.Mod[1].zone = 8;
+  e.Mod[0].net = e.Mod[1].net = 123;
+  e.Mod[0].node = 45;
+  e.Mod[1].node = 46;
+  e.traffic = 120;
+  e.Restr.assign("None");
+  e.creation.da_day = 1;
+  e.creation.da_mon = 3;
+  e.creation.da_year = 1999;
+  e.update = today;
+  e.distribution.assign("FamilyNet backbone/Planet Connect");
+  e.OrigNetw.assign("Christian Fellowship Net");
+  return e;
+}
+
+ECHO other_echo(const date& today) {
+  ECHO e;
+  e.areatag.assign("OTHER.ECHO");
+  e.group.assign("XYZ");
+  e.ShortDesc.assign("Something else");
+  e.Mod[0].name.assign("Jane Roe ");
+  e.Mod[0].zone = e.Mod[1].zone = 8;
+  e.Mod[0].net = e.Mod[1].net = 100;
+  e.Mod[0].node = 1;
+  e.Mod[1].node = 2;
+  e.traffic = 5;
+  e.Restr.assign("Members only");
+  e.creation.da_day = 1;
+  e.creation.da_mon = 12;
+  e.creation.da_year = 1998;
+  e.update = today;
+  e.distribution.assign("FamilyNet backbone");
+  e.OrigNetw.assign("FamilyNet");
+  return e;
+}
+
+std::string record_bytes(const ECHO& e) {
+  const std::vector<std::uint8_t> bytes = write_echo_record(e);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// CONVERT reads the list the run's last ELIST named: in a batch file, ELIST of the old list
+// (which finds no EList entry in it) and then CONVERT of the same file, without questions.
+TEST_F(ListImport, ConvertInABatchReadsTheListTheElistBeforeItNamed) {
+  write("OLD.LST", std::string(kOldList));
+  write("RUN.BAT", std::string("ELIST OLD.LST /N\r\nCONVERT\r\n"));
+  const ProgramRun r = run({"BATCH", "RUN.BAT"});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  // Each block's four lines are shown as they are read.
+  EXPECT_NE(r.out.find("\n**FAMILY.CHAT *(CFN) Chat for families\nJohn Doe 123/45 / 123/46\n"), std::string::npos)
+      << r.out;
+  const std::string bytes = read("CONVERTS.DAT");
+  ASSERT_EQ(bytes.size(), 2 * kEchoSize) << r.out;
+  const date today = records(bytes)[0].update;  // the day of the run
+  EXPECT_TRUE(today.is_set());
+  EXPECT_EQ(bytes.substr(0, kEchoSize), record_bytes(family_chat(today)));
+  EXPECT_EQ(bytes.substr(kEchoSize), record_bytes(other_echo(today)));
+  EXPECT_NE(read("VELLOMAR.LOG").find("Importing OLD.LST and creating \"CONVERTS.DAT\""), std::string::npos);
+}
+
+// From the pull-down menu's command shell the questions are asked: the first block skipped,
+// the second edited; the record written starts from nothing but the second block.
+TEST_F(ListImport, ConvertFromTheMenusCommandShellAsksAndEdits) {
+  write("OLD.LST", std::string(kOldList));
+  ECHO stored;
+  stored.version = 3;
+  stored.areatag.assign("HOME.ECHO");
+  write("VELLOMAR.DAT", write_echo_record(stored));
+  const std::string before_database = read("VELLOMAR.DAT");
+  const char kCtrlY = 25, kEsc = 27;
+  const std::string keys = std::string("so") +        // Special, Operation Sys
+                           "ELIST OLD.LST /N\r" + "CONVERT\r" +
+                           "s" +                       // FAMILY.CHAT skipped
+                           "e" + kCtrlY + "Renamed\r" + kEsc + "y" +  // OTHER.ECHO edited and saved
+                           "EXIT\r" + kEsc;           // out of the shell, off the bar
+  const ProgramRun r = run({"MENU"}, keys);
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Skip/Edit/Next/Quit? (s/e/N/q) S"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Exiting Vellomar Operating System"), std::string::npos) << r.out;
+  const std::string bytes = read("CONVERTS.DAT");
+  ASSERT_EQ(bytes.size(), kEchoSize) << r.out;
+  const date today = records(bytes)[0].update;
+  ECHO want = other_echo(today);
+  want.ShortDesc.assign("Renamed");
+  // The edit rewrote the description's text and terminator over "Something else".
+  std::copy_n("Something else" + 8, 7, want.ShortDesc.raw.begin() + 8);
+  EXPECT_EQ(bytes, record_bytes(want));
+  EXPECT_EQ(read("VELLOMAR.DAT"), before_database);
 }
 
 TEST_F(ListImport, ElistWithTheDefaultNameMissingSaysSoAndEndsWithZero) {
