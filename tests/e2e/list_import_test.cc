@@ -171,6 +171,91 @@ TEST_F(ListImport, ConvertAsTheOnlyCommandOfARunHasNoListToRead) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("CONVERTS.DAT")));
 }
 
+// The sample keeper folder as the README uses it: ELIST without a name reads its ELIST.CUT.
+TEST(SampleKeeperElist, ImportsBothEntriesOfTheSampleList) {
+  TempDir dir;
+  std::filesystem::copy(std::string(VELLOMAR_SOURCE_DIR) + "/examples/keeper", dir.path(),
+                        std::filesystem::copy_options::recursive);
+  const std::string database_before = [&] {
+    std::ifstream in(dir.file("VELLOMAR.DAT"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }();
+  const ProgramRun r = run_program(dir.path(), "vellomar", {"ELIST", "/N"}, "");
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("\nSAMPLE.CHAT\nSAMPLE.TECH\n"), std::string::npos) << r.out;
+  std::ifstream in(dir.file("CONVERTS.DAT"), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), 2 * kEchoSize);
+  ECHO first, second;
+  ASSERT_TRUE(read_echo_record(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), kEchoSize), first));
+  ASSERT_TRUE(read_echo_record(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()) + kEchoSize, kEchoSize), second));
+  EXPECT_TRUE(first.creation.is_set());  // the day of the run
+
+  // The sample's two blocks as the EList's lines give them.
+  ECHO chat;
+  chat.version = 3;
+  chat.areatag.assign("SAMPLE.CHAT");
+  chat.key.assign("SCHAT");
+  chat.ShortDesc.assign("General chat for the sample net");
+  chat.LongDesc.assign("Talk about anything that does not fit another echo. ");  // "Status:" left out
+  chat.OrigNetw.assign("SampleNet");
+  chat.group.assign("SMPL");
+  chat.distribution.assign("Zone 2 backbone");
+  chat.gates.assign("None");
+  chat.space.Language.assign("English");
+  chat.nodes = 25;
+  chat.traffic = 40;
+  chat.RuleFile.assign("SCHAT.RUL");
+  chat.RestFlag = kRestRealNames;
+  chat.Mod[0].name.assign("Ann Keeper");
+  chat.Mod[0].zone = 2;
+  chat.Mod[0].net = 250;
+  chat.Mod[0].node = 100;
+  chat.Mod[0].email.assign("ann@example.org");
+  chat.Mod[1].name.assign("Bob Second");
+  chat.Mod[1].zone = 2;
+  chat.Mod[1].net = 250;
+  chat.Mod[1].node = 101;
+  chat.Msgr.name.assign("Ann Keeper");
+  chat.Msgr.zone = 2;
+  chat.Msgr.net = 250;
+  chat.Msgr.node = 100;
+  chat.update = date{1999, 5, 3};
+  chat.creation = first.creation;
+  EXPECT_EQ(first, chat);
+
+  ECHO tech;
+  tech.version = 3;
+  tech.areatag.assign("SAMPLE.TECH");
+  tech.key.assign("STECH");
+  tech.ShortDesc.assign("Technical questions and answers");  // the "*" line passed over
+  tech.LongDesc.assign("Hardware, software and mailer setups. ");
+  tech.OrigNetw.assign("SampleNet");
+  tech.group.assign("SMPL");
+  tech.distribution.assign("Zone 2 backbone");
+  tech.gates.assign("Internet gateway at 2:250/1");
+  tech.nodes = 12;
+  tech.traffic = 43;  // 10 a week
+  tech.RestFlag = kRestMembers | kRestModApproval;
+  tech.Restr.assign("Members of the sample net only");
+  tech.Mod[0].name.assign("Carl Tech");
+  tech.Mod[0].zone = 8;  // no zone given: the keeper's
+  tech.Mod[0].net = 250;
+  tech.Mod[0].node = 102;
+  tech.Mod[0].email.assign("carl@example.org");
+  tech.Msgr.name.assign("Carl Tech");
+  tech.Msgr.zone = 8;
+  tech.Msgr.net = 250;
+  tech.Msgr.node = 102;
+  tech.update = date{2026, 12, 1};
+  tech.creation = first.creation;
+  EXPECT_EQ(second, tech);
+
+  std::ifstream database(dir.file("VELLOMAR.DAT"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(database), std::istreambuf_iterator<char>()), database_before);
+}
+
 // Two four-line blocks of the older list behind a line of its own heading.
 const char kOldList[] =
     "Old echo list\r\n"
