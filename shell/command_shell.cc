@@ -1,5 +1,6 @@
 #include "shell/command_shell.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
