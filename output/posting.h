@@ -24,6 +24,9 @@ struct PostTools {
   Screen& screen;
   LogFile& activity;
   NetmailState& netmail;
+  // Set when the packet could not be created, opened or written: the caller reports it and
+  // the run does not end as a success.
+  Status write_error{};
 };
 
 // The echo's rule file (rulepath and RuleFile) into the echo itself. `typed_tag` is the tag

@@ -10,8 +10,11 @@
 #include "core/updates.h"
 #include "editing/add_dialogue.h"
 #include "editing/edit_screen.h"
+#include "housekeeping/database_sort.h"
+#include "housekeeping/weed_and_burn.h"
 #include "netmail/announcements.h"
 #include "netmail/notifications.h"
+#include "publish/echolist_publishing.h"
 #include "publish/entry_formats.h"
 #include "publish/list_selection.h"
 #include "shell/commands.h"
@@ -39,9 +42,7 @@ struct UnbuiltOption {
   const char* name;
 };
 constexpr UnbuiltOption kUnbuiltOptions[] = {
-    {'b', "The burn (-b)"},          {'c', "The configuration editor (-c)"},
-    {'g', "SORT (-g)"},             
-    {'p', "PUBLISH (-p)"},           {'w', "The weed run (-w)"},
+    {'c', "The configuration editor (-c)"},
 };
 
 MaybeEnd run_option(Context& ctx, const CommandLine& args, const ParsedOption& option) {
@@ -59,6 +60,7 @@ MaybeEnd run_option(Context& ctx, const CommandLine& args, const ParsedOption& o
       if (added.ended()) return std::move(added).end();
       break;
     }
+    case 'b': (void)burn_deleted(ctx, ""); break;
     case 'd': {
       OrEnd<int> dropped = with_follow_up_mail(ctx, [&] { return drop_echo(ctx, option.argument); });
       if (dropped.ended()) return std::move(dropped).end();
@@ -82,6 +84,7 @@ MaybeEnd run_option(Context& ctx, const CommandLine& args, const ParsedOption& o
         ctx.screen.print("Can't find area %s\n", option.argument.c_str());
       }
       break;
+    case 'g': (void)sort_database(ctx, ""); break;
     case 'i': {
       OrEnd<int> imported = run_convert_command(ctx, args);
       if (imported.ended()) return std::move(imported).end();
@@ -105,7 +108,14 @@ MaybeEnd run_option(Context& ctx, const CommandLine& args, const ParsedOption& o
       if (notified.ended()) return std::move(notified).end();
       break;
     }
+    case 'p':
+      // Each list reports its own failure; one that cannot be written does not keep the
+      // other from being published.
+      (void)publish_uplink(ctx);
+      (void)publish_echolist(ctx, ctx.netmail);
+      break;
     case 's': short_list(ctx, out); break;
+    case 'w': (void)weed_outdated(ctx); break;
     case 'z': {
       // From the command line no tag is asked for, so nothing is found to announce.
       OrEnd<int> announced =

@@ -90,6 +90,42 @@ TEST_F(PacketWriterTest, AnUnwritableSecureFolderDropsThePostingAndLeavesNoPacke
   EXPECT_FALSE(fs->exists("NOWHERE"));
 }
 
+// Lets the packet be created or opened once for a posting, then refuses every further open
+// for writing, as a full file table or a tosser locking the file would.
+class OneOpenOnly : public ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
+    if (mode != OpenMode::kRead && opened_++ > 0) return Status::io_error(path, 24);
+    return ForwardingFileSystem::open(path, mode, file);
+  }
+  void next_posting() { opened_ = 0; }
+
+ private:
+  int opened_ = 0;
+};
+
+TEST_F(PacketWriterTest, TheBodyFollowsWithoutOpeningThePacketAgain) {
+  OneOpenOnly once(*fs);
+  for (const char* subject : {"One", "Two"}) {
+    once.next_posting();
+    auto out = start_pkt_msg(once, clock, cfg, state.header, "All", "Echo Keeper", subject, "ANNOUNCE");
+    ASSERT_NE(out, nullptr) << subject;
+    out->write("text\n");
+    ASSERT_TRUE(end_pkt_msg(std::move(out), cfg).ok()) << subject;
+  }
+  EXPECT_EQ(packet(), kPacketHeader + message_bytes("0507131b", "One", "text\r\n") +
+                          message_bytes("0607131b", "Two", "text\r\n") + "\0\0"s);
+}
+
+TEST_F(PacketWriterTest, APostingThatCannotBeWrittenSaysWhy) {
+  write("news.txt", "Body\r\n");
+  cfg.secure.assign("NOWHERE\\");
+  EXPECT_EQ(post_file(tools, "news.txt", "ANNOUNCE"), 1);
+  EXPECT_FALSE(tools.write_error.ok());
+  EXPECT_NE(tools.write_error.message().find("1fa503e7.PKT"), std::string::npos) << tools.write_error.message();
+}
+
 TEST_F(PacketWriterTest, PostFileDefusesDashLinesAndAMissingFileAddsNothing) {
   write("news.txt", "--- top\r\nBody\r\n--- Tear\r\n");
   EXPECT_EQ(post_file(tools, "news.txt", "ANNOUNCE"), 0);
