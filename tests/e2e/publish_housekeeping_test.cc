@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -147,7 +148,10 @@ TEST_F(Keeper, PublishShortSplitsTheUplinkAndDeleteLists) {
   EXPECT_TRUE(contains(r.out, "\nProducing areafix uplink file NETWORK.NA ...\n")) << r.out;
   EXPECT_TRUE(contains(r.out, "\nHatching areafix uplink file NETWORK.NA ...\n()"));
   const std::string uplink = read("NETWORK.NA"), gone = read("NETWORK.NO");
-  EXPECT_EQ(uplink.rfind("!An echomail uplink file for Tue Dec 22 10:30:00 2026\r\n", 0), 0u) << uplink;
+  // The clock starts at 10:30:00 and runs on, so a slow start (a sanitizer build on a busy
+  // machine) may stamp a later second of the same minute.
+  EXPECT_TRUE(std::regex_search(uplink, std::regex("^!An echomail uplink file for Tue Dec 22 10:30:[0-5][0-9] 2026\r\n")))
+      << uplink;
   for (const char* tag : {"KEEPER_CHAT", "cooking", "1ST_STEPS", "STALE", "BOUNDARY", "ANCIENT"}) {
     EXPECT_TRUE(contains(uplink, std::string("\r\n") + tag + " ")) << tag;
     EXPECT_FALSE(contains(gone, tag)) << tag;
