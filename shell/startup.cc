@@ -5,6 +5,7 @@
 #include "config/config_file.h"
 #include "console/prompts.h"
 #include "core/database.h"
+#include "netmail/follow_up_mail.h"
 #include "output/netmail_writer.h"
 #include "platform/path.h"
 #include "shell/command_table.h"
@@ -157,7 +158,15 @@ OrEnd<int> run(Context& ctx, CommandLine& args) {
   OrEnd<int> opened = open_the_database(ctx);
   if (opened.ended()) return opened;
 
-  MaybeEnd dispatched = dispatch(ctx, args);
+  // Whatever command runs, from a word, an option or a menu, the follow-up actions of its
+  // changes (announce, notify, forward, submit rules) go out as mail.
+  MaybeEnd dispatched = [&]() -> MaybeEnd {
+    ScopedFollowUpMail follow_ups(ctx);
+    MaybeEnd ran = dispatch(ctx, args);
+    if (ran.ended()) return ran;
+    if (std::optional<FatalEnd> end = follow_ups.mail().take_end()) return std::move(*end);
+    return Done{};
+  }();
   if (dispatched.ended()) return std::move(dispatched).end();
   // A break at a wait that cannot end the run itself (a pager, a picker) made the command
   // see the end of the keyboard input; the run ends here with the break's code.

@@ -145,6 +145,25 @@ TEST_F(AddAndEdit, AddAsksEveryQuestionAndStoresTheNewEcho) {
   EXPECT_EQ(bytes.substr(kEchoSize), std::string(image.begin(), image.end()));
 }
 
+// Saying yes to the notification after ADD sends it as netmail to the new echo's moderator.
+TEST_F(AddAndEdit, AddNotifiesTheModeratorByNetmailWhenAskedTo) {
+  const std::string keys = std::string("NEWECHO\r") + "A test echo\r" "Joe Mod\r" "2:250/10\r" "\r"
+                           "\r"        // no co-moderator
+                           "\r"        // no description
+                           "\r\r\r"  // traffic, network, distribution left empty
+                           "n"        // no edit
+                           "y";       // notify
+  const ProgramRun r = run({"ADD"}, keys);
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("not available yet"), std::string::npos) << r.out;
+  bool sent = false;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.file("MAIL"))) {
+    const std::string text = read("MAIL/" + entry.path().filename().string());
+    if (text.find("Joe Mod") != std::string::npos && text.find("NEWECHO") != std::string::npos) sent = true;
+  }
+  EXPECT_TRUE(sent) << r.out;
+}
+
 TEST_F(AddAndEdit, AddOfAnExistingTagOffersTheEditScreenAndNeverASecondRecord) {
   const ProgramRun r = run({"ADD"}, std::string("seed\r") + "\n" + "\x1b");
   EXPECT_EQ(r.exit_code, 0) << r.err;
