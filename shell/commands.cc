@@ -184,19 +184,28 @@ OrEnd<int> cmd_announce(Context& ctx, const CommandLine& args) {
   return with_mail(ctx, [&](NetmailState& netmail) { return announce(ctx, netmail, slot_if_given(args, 2)); });
 }
 
+// A housekeeping or publishing pass that failed has said what failed and kept the old files;
+// the run then ends with a non-zero code, so a scheduler sees the failure.
+OrEnd<int> failure_ends_run(int result) {
+  if (result == 0) return 0;
+  return FatalEnd(kFileWriteFailedCode);
+}
+
 OrEnd<int> cmd_delete(Context& ctx, const CommandLine& args) {
   const std::string_view word = args.slot(2);
-  if (word.empty()) return weed_outdated(ctx);
+  if (word.empty()) return failure_ends_run(weed_outdated(ctx));
   // The usage screen offers "DELETE OUTDATED" for deleting the outdated echoes: it weeds.
-  if (equal_ignoring_case(word, "OUTDATED")) return weed_outdated(ctx);
+  if (equal_ignoring_case(word, "OUTDATED")) return failure_ends_run(weed_outdated(ctx));
   return with_follow_up_mail(ctx, [&] { return drop_echo(ctx, word); });
 }
 
-OrEnd<int> cmd_sort(Context& ctx, const CommandLine& args) { return sort_database(ctx, args.slot(2)); }
+OrEnd<int> cmd_sort(Context& ctx, const CommandLine& args) {
+  return failure_ends_run(sort_database(ctx, args.slot(2)));
+}
 
 OrEnd<int> cmd_pack(Context& ctx, const CommandLine& args) {
   if (equal_ignoring_case(args.slot(2), "GROUPS")) return with_groups(ctx, pack_groups);
-  return burn_deleted(ctx, args.slot(2));
+  return failure_ends_run(burn_deleted(ctx, args.slot(2)));
 }
 OrEnd<int> cmd_list(Context& ctx, const CommandLine& args) {
   return list_command(ctx, args.slot(2), args.slot(3), args.slot(4));
@@ -216,7 +225,7 @@ OrEnd<int> cmd_publish(Context& ctx, const CommandLine& args) {
     if (found.ended()) return found;
     if (found.value() == 0) group_files = GroupListFiles{ctx.group.listfile.str(), ctx.group.uplinkfile.str()};
   }
-  return publish_command(ctx, ctx.netmail, words, group_files ? &*group_files : nullptr);
+  return failure_ends_run(publish_command(ctx, ctx.netmail, words, group_files ? &*group_files : nullptr));
 }
 
 OrEnd<int> cmd_config(Context& ctx, const CommandLine&) { return command_not_available(ctx, unbuilt::kConfigEditor); }

@@ -58,6 +58,10 @@ OrEnd<int> with_follow_up_mail(Context& ctx, const std::function<OrEnd<int>()>& 
 // database cannot be written.
 OrEnd<int> run_msgs(Context& ctx, std::optional<std::string_view> folder);
 
+// 0 for a result of 0; for any other, the end of the run with a non-zero code and no more
+// text (the pass that failed has said what failed).
+OrEnd<int> failure_ends_run(int result);
+
 // Says plainly that a command word is known but its part of the program is not built yet.
 int command_not_available(Context& ctx, const char* what);
 

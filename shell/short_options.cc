@@ -60,7 +60,11 @@ MaybeEnd run_option(Context& ctx, const CommandLine& args, const ParsedOption& o
       if (added.ended()) return std::move(added).end();
       break;
     }
-    case 'b': (void)burn_deleted(ctx, ""); break;
+    case 'b': {
+      OrEnd<int> burned = failure_ends_run(burn_deleted(ctx, ""));
+      if (burned.ended()) return std::move(burned).end();
+      break;
+    }
     case 'd': {
       OrEnd<int> dropped = with_follow_up_mail(ctx, [&] { return drop_echo(ctx, option.argument); });
       if (dropped.ended()) return std::move(dropped).end();
@@ -84,7 +88,11 @@ MaybeEnd run_option(Context& ctx, const CommandLine& args, const ParsedOption& o
         ctx.screen.print("Can't find area %s\n", option.argument.c_str());
       }
       break;
-    case 'g': (void)sort_database(ctx, ""); break;
+    case 'g': {
+      OrEnd<int> sorted = failure_ends_run(sort_database(ctx, ""));
+      if (sorted.ended()) return std::move(sorted).end();
+      break;
+    }
     case 'i': {
       OrEnd<int> imported = run_convert_command(ctx, args);
       if (imported.ended()) return std::move(imported).end();
@@ -111,11 +119,19 @@ MaybeEnd run_option(Context& ctx, const CommandLine& args, const ParsedOption& o
     case 'p':
       // Each list reports its own failure; one that cannot be written does not keep the
       // other from being published.
-      (void)publish_uplink(ctx);
-      (void)publish_echolist(ctx, ctx.netmail);
+    {
+      const int uplink = publish_uplink(ctx);
+      const int echolist = publish_echolist(ctx, ctx.netmail);
+      OrEnd<int> published = failure_ends_run(uplink != 0 ? uplink : echolist);
+      if (published.ended()) return std::move(published).end();
       break;
+    }
     case 's': short_list(ctx, out); break;
-    case 'w': (void)weed_outdated(ctx); break;
+    case 'w': {
+      OrEnd<int> weeded = failure_ends_run(weed_outdated(ctx));
+      if (weeded.ended()) return std::move(weeded).end();
+      break;
+    }
     case 'z': {
       // From the command line no tag is asked for, so nothing is found to announce.
       OrEnd<int> announced =

@@ -490,6 +490,8 @@ TEST_F(Keeper, AFolderThatTakesNoWritesKeepsTheDatabaseAndTheOldLists) {
   EXPECT_FALSE(contains(list.out, "Archiving echolist"));
   const ProgramRun short_list = run({"-p"});
   EXPECT_TRUE(contains(short_list.err, "\nCan't write NETWORK.NA: File too large\n")) << short_list.err;
+  // None of the failed passes passes for a success.
+  for (const ProgramRun* failed : {&weed, &pack, &sort, &list, &short_list}) EXPECT_EQ(failed->exit_code, 1);
 
   EXPECT_EQ(read("VELLOMAR.DAT"), database);
   EXPECT_EQ(read("ECHOMAIL.LST"), "the list of last week");
@@ -504,7 +506,7 @@ TEST_F(Keeper, AListUnderARegularFileIsNotCreatedAndNothingElseChanges) {
   cfg.list_archivecmd.assign("touch archived");
   write_config();
   const ProgramRun r = run({"PUBLISH", "LONG"});
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.exit_code, 1) << "a list that could not be written is no success";
   EXPECT_TRUE(contains(r.err, "\nCan't create LISTS\\ECHOMAIL.LST: Not a directory\n")) << r.err;
   EXPECT_FALSE(exists("archived"));  // no archive run for a list that is not there
   EXPECT_FALSE(contains(read("VELLOMAR.LOG"), "Publishing echolist"));
