@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,12 +11,15 @@
 #include "platform/scripted_terminal.h"
 #include "core/context.h"
 #include "tests/console/virtual_screen.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {
 namespace {
 
 using namespace std::string_literals;
+using testing::FaultFileSystem;
+using testing::FileOp;
 using testing::TestContext;
 using testing::VirtualScreen;
 
@@ -33,19 +37,6 @@ std::string database_of(const std::vector<std::string>& tags, std::int8_t versio
   return bytes;
 }
 
-// Opening fails for one name, as for a file we may not read or write.
-class RefusingFileSystem final : public ForwardingFileSystem {
- public:
-  RefusingFileSystem(FileSystem& target, std::string refused) : ForwardingFileSystem(target), refused_(refused) {}
-  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
-    if (path == refused_) return Status::io_error(path + ": Permission denied");
-    return ForwardingFileSystem::open(path, mode, file);
-  }
-
- private:
-  std::string refused_;
-};
-
 // A keeper's folder with VELLOMAR.DAT open (OLD_ONE, OLD_TWO) and OTHER.DAT (NEW_ONE, NEW_TWO,
 // NEW_THREE) beside it; the keys answer the "Files: " field and the picker.
 class ChangeDatabase : public ::testing::Test {
@@ -53,7 +44,9 @@ class ChangeDatabase : public ::testing::Test {
   void start(const std::string& keys, const std::string& refused = "") {
     tc_.write("VELLOMAR.DAT", database_of({"OLD_ONE", "OLD_TWO"}));
     tc_.write("OTHER.DAT", database_of({"NEW_ONE", "NEW_TWO", "NEW_THREE"}));
-    refusing_ = std::make_unique<RefusingFileSystem>(*tc_.fs, refused);
+    // Opening fails for the refused name, as for a file we may not read or write.
+    refusing_ = std::make_unique<FaultFileSystem>(*tc_.fs);
+    if (!refused.empty()) refusing_->fail(FileOp::kOpen, refused, 0, EACCES);
     context_ = std::make_unique<Context>(*refusing_, tc_.clock, tc_.terminal, tc_.runner);
     ctx().cfg.database.assign("VELLOMAR.DAT");
     ASSERT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
@@ -66,7 +59,7 @@ class ChangeDatabase : public ::testing::Test {
   const std::string& output() const { return tc_.terminal.output; }
 
   TestContext tc_{"", true};
-  std::unique_ptr<RefusingFileSystem> refusing_;
+  std::unique_ptr<FaultFileSystem> refusing_;
   std::unique_ptr<Context> context_;
 };
 
@@ -145,24 +138,18 @@ TEST_F(ChangeDatabase, AFileInAnotherFolderIsOpenedThere) {
 
 TEST_F(ChangeDatabase, AMissingFileIsNotCreated) {
   // Removed between the listing and the opening: the open must not create it again.
-  class VanishingFileSystem final : public ForwardingFileSystem {
-   public:
-    using ForwardingFileSystem::ForwardingFileSystem;
-    Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
-      if (path == "OTHER.DAT") {
-        EXPECT_NE(mode, OpenMode::kCreate);
-        EXPECT_NE(mode, OpenMode::kAppend);
-        (void)remove(path);
-      }
-      return ForwardingFileSystem::open(path, mode, file);
-    }
-  };
   start("\r\r");
-  VanishingFileSystem vanishing(*tc_.fs);
+  FaultFileSystem vanishing(*tc_.fs);
+  vanishing.vanish_on_open("OTHER.DAT");
   Context ctx2(vanishing, tc_.clock, tc_.terminal, tc_.runner);
   ASSERT_EQ(open_database(ctx2, "VELLOMAR.DAT"), 0);
   EXPECT_EQ(change_database(ctx2), 13);
   EXPECT_FALSE(tc_.exists("OTHER.DAT"));
+  EXPECT_FALSE(vanishing.opens("OTHER.DAT").empty());
+  for (const OpenMode mode : vanishing.opens("OTHER.DAT")) {
+    EXPECT_NE(mode, OpenMode::kCreate);
+    EXPECT_NE(mode, OpenMode::kAppend);
+  }
 }
 
 TEST(ChangeDatabaseVersion, AnOlderVersionEndsTheRunWithCode13) {

@@ -12,11 +12,14 @@
 
 #include "core/echo_record.h"
 #include "core/context.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {
 namespace {
 
+using testing::FaultFileSystem;
+using testing::FileOp;
 using testing::TestContext;
 
 constexpr std::int64_t kRec = static_cast<std::int64_t>(kEchoSize);
@@ -329,117 +332,50 @@ TEST(DatabaseClosed, OperationsFailWithoutAFile) {
   EXPECT_FALSE(check_database_version(ctx).ended());  // nothing to check, no exit
 }
 
-// A file whose reads or writes start failing on request, for the failure paths.
-class FaultyFile final : public File {
- public:
-  FaultyFile(std::unique_ptr<File> target, const bool& fail) : target_(std::move(target)), fail_(fail) {}
-  Status read(std::span<std::uint8_t> buffer, std::size_t& got) override {
-    got = 0;
-    return fail_ ? Status::io_error("read refused") : target_->read(buffer, got);
-  }
-  Status write(std::span<const std::uint8_t> bytes) override {
-    return fail_ ? Status::io_error("write refused") : target_->write(bytes);
-  }
-  Status seek(std::int64_t offset) override { return target_->seek(offset); }
-  std::int64_t tell() const override { return target_->tell(); }
-  Status size(std::int64_t& bytes) const override { return target_->size(bytes); }
-  Status flush(bool sync) override { return target_->flush(sync); }
-
- private:
-  std::unique_ptr<File> target_;
-  const bool& fail_;
-};
-
-// Hands out the database file wrapped in a FaultyFile that fails while `fail` is set.
-class FaultyFileSystem final : public ForwardingFileSystem {
- public:
-  FaultyFileSystem(FileSystem& target, const bool& fail) : ForwardingFileSystem(target), fail_(fail) {}
-  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
-    Status s = ForwardingFileSystem::open(path, mode, file);
-    if (s.ok()) file = std::make_unique<FaultyFile>(std::move(file), fail_);
-    return s;
-  }
-
- private:
-  const bool& fail_;
-};
-
-// Counts what is read through it.
-class CountingFile final : public File {
- public:
-  explicit CountingFile(std::unique_ptr<File> target) : target_(std::move(target)) {}
-  Status read(std::span<std::uint8_t> buffer, std::size_t& got) override {
-    const Status s = target_->read(buffer, got);
-    ++reads;
-    bytes_read += got;
-    return s;
-  }
-  Status write(std::span<const std::uint8_t> bytes) override { return target_->write(bytes); }
-  Status seek(std::int64_t offset) override { return target_->seek(offset); }
-  std::int64_t tell() const override { return target_->tell(); }
-  Status size(std::int64_t& bytes) const override { return target_->size(bytes); }
-  Status flush(bool sync) override { return target_->flush(sync); }
-  Status set_read_buffer(std::size_t bytes) override { return target_->set_read_buffer(bytes); }
-  std::size_t reads = 0, bytes_read = 0;
-
- private:
-  std::unique_ptr<File> target_;
-};
-
-// Hands out each opened file wrapped in a CountingFile and remembers the last one.
-class CountingFileSystem final : public ForwardingFileSystem {
- public:
-  explicit CountingFileSystem(FileSystem& target) : ForwardingFileSystem(target) {}
-  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
-    Status s = ForwardingFileSystem::open(path, mode, file);
-    if (s.ok()) {
-      auto counting = std::make_unique<CountingFile>(std::move(file));
-      last = counting.get();
-      file = std::move(counting);
-    }
-    return s;
-  }
-  CountingFile* last = nullptr;
-};
-
 // After the index is built a lookup reads the one record it found, and a miss reads nothing.
 TEST_F(DatabaseTest, FindReadsOnlyTheRecordFound) {
   std::vector<ECHO> echoes;
   for (int i = 0; i < 40; ++i) echoes.push_back(make_echo(("TAG" + std::to_string(i)).c_str()));
   open_with(file_of(echoes));
-  CountingFileSystem counting(*tc_.fs);
+  FaultFileSystem counting(*tc_.fs);
   ASSERT_TRUE(ctx().db.switch_to(counting, "VELLOMAR.DAT").ok());
   ASSERT_EQ(build_tag_index(ctx()), 0);
-  ASSERT_NE(counting.last, nullptr);
-  CountingFile& file = *counting.last;
-  file.reads = 0;
-  file.bytes_read = 0;
+  ASSERT_FALSE(counting.opens("VELLOMAR.DAT").empty());
+  const std::size_t reads = counting.reads("VELLOMAR.DAT");
+  const std::size_t bytes_read = counting.bytes_read("VELLOMAR.DAT");
+  const auto read_since = [&] { return counting.bytes_read("VELLOMAR.DAT") - bytes_read; };
 
   ASSERT_EQ(find_echo(ctx(), "tag39"), 0);
   EXPECT_EQ(ctx().current_echo.areatag.str(), "TAG39");
-  EXPECT_EQ(file.bytes_read, kRec);
-  EXPECT_EQ(file.reads, 1u);
+  EXPECT_EQ(read_since(), kRec);
+  EXPECT_EQ(counting.reads("VELLOMAR.DAT") - reads, 1u);
   ASSERT_EQ(find_echo(ctx(), "TAG7"), 0);
-  EXPECT_EQ(file.bytes_read, 2 * kRec);
+  EXPECT_EQ(read_since(), 2 * kRec);
   EXPECT_EQ(position(), 8 * static_cast<std::int64_t>(kRec));
   EXPECT_EQ(find_echo(ctx(), "NOT_THERE"), 1);
-  EXPECT_EQ(file.bytes_read, 2 * kRec);
+  EXPECT_EQ(read_since(), 2 * kRec);
 }
 
 TEST_F(DatabaseTest, FailedReadsAndWritesReportOne) {
   const std::string bytes = file_of({make_echo("A"), make_echo("B")});
   open_with(bytes);
-  bool fail = true;
-  FaultyFileSystem faulty(*tc_.fs, fail);
+  FaultFileSystem faulty(*tc_.fs);
+  const auto fail = [&](bool on) {
+    faulty.clear();
+    if (!on) return;
+    faulty.fail(FileOp::kRead, "VELLOMAR.DAT");
+    faulty.fail(FileOp::kWrite, "VELLOMAR.DAT");
+  };
+  fail(true);
   ASSERT_TRUE(ctx().db.switch_to(faulty, "VELLOMAR.DAT").ok());
 
   EXPECT_EQ(build_tag_index(ctx()), 1);
   EXPECT_EQ(ctx().db.tags.count(), 0u) << "no half-built index is left";
   EXPECT_EQ(read_echo(ctx(), 0), 1);
 
-  fail = false;
+  fail(false);
   ASSERT_EQ(read_echo(ctx(), 0), 0);
-  fail = true;
+  fail(true);
   ctx().current_echo.ShortDesc.assign("lost");
   EXPECT_EQ(rewrite_current(ctx()), 1);
   EXPECT_EQ(append_echo(ctx()), 1);

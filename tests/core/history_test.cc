@@ -9,6 +9,7 @@
 #include "core/text_stream.h"
 #include "platform/format.h"
 #include "tests/core/core_test_helpers.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {
@@ -180,15 +181,10 @@ TEST_F(HistoryListing, PackIgnoresTheTag) {
 }
 
 // A rename that fails must leave the old history file whole and no packed file behind.
-class FailingRename final : public ForwardingFileSystem {
- public:
-  using ForwardingFileSystem::ForwardingFileSystem;
-  Status rename(const std::string& from, const std::string&) override { return Status::io_error(from, 28); }
-};
-
 TEST_F(HistoryListing, FailedPackKeepsTheOldFile) {
   const std::string before_pack = t.read(kHistoryFile);
-  FailingRename fs(*t.fs);
+  testing::FaultFileSystem fs(*t.fs);
+  fs.fail(testing::FileOp::kRename, "*", 0, ENOSPC);
   Context failing(fs, t.clock, t.terminal, t.runner);
   args({"VELLOMAR", "HISTORY", "1/1/2026", "PACK"});
   StringStream out;

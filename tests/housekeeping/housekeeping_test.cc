@@ -11,11 +11,13 @@
 #include "housekeeping/database_sort.h"
 #include "housekeeping/weed_and_burn.h"
 #include "tests/core/core_test_helpers.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {
 namespace {
 
+using testing::FaultFileSystem;
 using testing::TestContext;
 
 ECHO make_echo(std::string_view tag, date update = {2026, 1, 12}, std::int8_t status = kStatusActive) {
@@ -262,50 +264,8 @@ TEST_F(Housekeeping, PackOfAPartialRecordDropsNothingWhole) {
   EXPECT_EQ(stored(), file_of({make_echo("A")}));
 }
 
-// Fails the n-th change of the file system (open for writing, link, rename, remove) and checks
-// at every change that the database's real name holds a complete database: the old or the new.
-class StepFailingFileSystem : public ForwardingFileSystem {
- public:
-  StepFailingFileSystem(FileSystem& target, TestContext& tc, std::vector<std::string> allowed)
-      : ForwardingFileSystem(target), tc_(tc), allowed_(std::move(allowed)) {}
-  int fail_at = -1;
-  int steps = 0;
-  bool always_complete = true;
-
-  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
-    if (mode != OpenMode::kRead && step()) return Status::io_error(path + ": injected");
-    return ForwardingFileSystem::open(path, mode, file);
-  }
-  Status link(const std::string& a, const std::string& b) override {
-    if (step()) return Status::io_error(a + ": injected");
-    return check(ForwardingFileSystem::link(a, b));
-  }
-  Status rename(const std::string& a, const std::string& b) override {
-    if (step()) return Status::io_error(a + ": injected");
-    return check(ForwardingFileSystem::rename(a, b));
-  }
-  Status remove(const std::string& a) override {
-    if (step()) return Status::io_error(a + ": injected");
-    return check(ForwardingFileSystem::remove(a));
-  }
-
- private:
-  bool step() {
-    check_now();
-    return steps++ == fail_at;
-  }
-  Status check(Status s) {
-    check_now();
-    return s;
-  }
-  void check_now() {
-    const std::string now = tc_.read("VELLOMAR.DAT");
-    if (std::find(allowed_.begin(), allowed_.end(), now) == allowed_.end()) always_complete = false;
-  }
-  TestContext& tc_;
-  std::vector<std::string> allowed_;
-};
-
+// The n-th change of the file system (open for writing, link, rename, remove) fails; at
+// every change the database's real name must hold a complete database: the old or the new.
 struct ReplaceCase {
   const char* name;
   bool pack;
@@ -322,19 +282,26 @@ TEST_P(ReplacementFailure, EveryStepLeavesACompleteDatabase) {
   int total_steps = -1;
   for (int fail_at = 0;; ++fail_at) {
     TestContext tc;
-    StepFailingFileSystem fs(*tc.fs, tc, {old_bytes, new_bytes});
+    FaultFileSystem fs(*tc.fs);
+    bool always_complete = true;
+    fs.on_change = [&] {
+      const std::string now = tc.read("VELLOMAR.DAT");
+      if (now != old_bytes && now != new_bytes) always_complete = false;
+    };
     Context ctx(fs, tc.clock, tc.terminal, tc.runner);
     tc.write("VELLOMAR.DAT", old_bytes);
     ASSERT_EQ(open_database(ctx, "VELLOMAR.DAT"), 0);
-    fs.fail_at = fail_at;
+    const int changes_before = fs.changes();
+    fs.fail_change(changes_before + fail_at + 1);
     const int result = pack ? burn_deleted(ctx, "") : sort_database(ctx, "");
-    EXPECT_TRUE(fs.always_complete) << "failure at step " << fail_at;
+    EXPECT_TRUE(always_complete) << "failure at step " << fail_at;
     const std::string now = tc.read("VELLOMAR.DAT");
     EXPECT_TRUE(now == old_bytes || now == new_bytes) << "failure at step " << fail_at;
-    if (fail_at >= fs.steps) {  // no step failed: the run went through
+    const int steps = fs.changes() - changes_before;
+    if (fail_at >= steps) {  // no step failed: the run went through
       EXPECT_EQ(result, 0);
       EXPECT_EQ(now, new_bytes);
-      total_steps = fs.steps;
+      total_steps = steps;
       break;
     }
     if (now == old_bytes) {

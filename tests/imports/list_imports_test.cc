@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/echo_record.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {
@@ -182,63 +184,24 @@ TEST(ElistImport, TheDefaultFileMissing) {
   EXPECT_FALSE(f.t.exists("CONVERTS.DAT.new"));
 }
 
-class RefusingFileSystem : public ForwardingFileSystem {
- public:
-  using ForwardingFileSystem::ForwardingFileSystem;
-  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
-    if (mode == OpenMode::kCreate) return Status::io_error(path + ": No space left on device");
-    return ForwardingFileSystem::open(path, mode, file);
-  }
-};
-
 TEST(ElistImport, ConvertsThatCannotBeCreatedIsSaid) {
   ImportFixture f;
   f.t.write("ELIST.CUT", kThreeEntries);
   f.t.write("CONVERTS.DAT", "kept");
-  RefusingFileSystem refusing(*f.t.fs);
+  testing::FaultFileSystem refusing(*f.t.fs);
+  refusing.fail(testing::FileOp::kCreate, "*", 0, ENOSPC);
   ImportIo io{refusing, f.out, {}, kToday, 2};
   EXPECT_EQ(elist_import(io, f.elist_file, "", f.echo).result, ImportResult::kOutputFailed);
   EXPECT_EQ(f.out.str(), "\nCan't create CONVERTS.DAT: CONVERTS.DAT.new: No space left on device\n");
   EXPECT_EQ(f.t.read("CONVERTS.DAT"), "kept");
 }
 
-// A file whose reads fail once `limit` bytes have been read.
-class FailingFile : public File {
- public:
-  FailingFile(std::unique_ptr<File> inner, std::size_t limit) : inner_(std::move(inner)), left_(limit) {}
-  Status read(std::span<std::uint8_t> buffer, std::size_t& got) override {
-    got = 0;
-    if (left_ == 0) return Status::io_error("ELIST.CUT: Input/output error");
-    Status s = inner_->read(buffer.first(std::min(buffer.size(), left_)), got);
-    left_ -= got;
-    return s;
-  }
-  Status write(std::span<const std::uint8_t> bytes) override { return inner_->write(bytes); }
-  Status seek(std::int64_t offset) override { return inner_->seek(offset); }
-  std::int64_t tell() const override { return inner_->tell(); }
-  Status size(std::int64_t& bytes) const override { return inner_->size(bytes); }
-  Status flush(bool sync) override { return inner_->flush(sync); }
-
- private:
-  std::unique_ptr<File> inner_;
-  std::size_t left_;
-};
-
-class FailingReadFileSystem : public ForwardingFileSystem {
- public:
-  using ForwardingFileSystem::ForwardingFileSystem;
-  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
-    Status s = ForwardingFileSystem::open(path, mode, file);
-    if (s.ok() && mode == OpenMode::kRead) file = std::make_unique<FailingFile>(std::move(file), 700);
-    return s;
-  }
-};
-
 TEST(ElistImport, AReadErrorLeavesConvertsAsItWas) {
   ImportFixture f;
   f.t.write("ELIST.CUT", kThreeEntries);
   f.t.write("CONVERTS.DAT", "kept");
-  FailingReadFileSystem failing(*f.t.fs);
+  testing::FaultFileSystem failing(*f.t.fs);
+  failing.unreadable_after("ELIST.CUT", 700);
   ImportIo io{failing, f.out, {}, kToday, 2};
   EXPECT_EQ(elist_import(io, f.elist_file, "", f.echo).result, ImportResult::kReadFailed);
   EXPECT_EQ(f.out.str(),

@@ -258,7 +258,9 @@ TEST_F(MailTest, SavingAfterAnErrorReplyIsNotedInTheErrorLogToo) {
 
 TEST_F(MailTest, ADatabaseThatCannotBeWrittenStopsTheRunAndLeavesTheMessage) {
   database({stored_echo("BAR", "", kAnn)});
-  testing::NoWritesFileSystem no_writes(*t.fs);
+  // The database can be read, not written: the disk is full.
+  testing::FaultFileSystem no_writes(*t.fs);
+  no_writes.full_after(kDatabase, 0);
   ASSERT_TRUE(ctx().db.switch_to(no_writes, kDatabase).ok());
   Incoming add;
   add.text = "TAG NEWECHO\rTITLE New\rMOD Ann Moderator, 2:250/100\r";

@@ -13,6 +13,7 @@
 #include "core/echo_record.h"
 #include "netmail/mail_processing.h"
 #include "core/message_header.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar::testing {
@@ -28,32 +29,6 @@ class RecordingFollowUps final : public FollowUpActions {
 
  private:
   void note(const char* what, Context& ctx) { calls.push_back(std::string(what) + ":" + ctx.current_echo.areatag.str()); }
-};
-
-// Hands out files whose writes fail: the database switched onto it can be read, not written.
-class NoWritesFileSystem final : public ForwardingFileSystem {
- public:
-  using ForwardingFileSystem::ForwardingFileSystem;
-  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
-    Status s = ForwardingFileSystem::open(path, mode, file);
-    if (s.ok()) file = std::make_unique<NoWrites>(std::move(file));
-    return s;
-  }
-
- private:
-  class NoWrites final : public File {
-   public:
-    explicit NoWrites(std::unique_ptr<File> inner) : inner_(std::move(inner)) {}
-    Status read(std::span<std::uint8_t> b, std::size_t& got) override { return inner_->read(b, got); }
-    Status write(std::span<const std::uint8_t>) override { return Status::io_error("no space left on device"); }
-    Status seek(std::int64_t o) override { return inner_->seek(o); }
-    std::int64_t tell() const override { return inner_->tell(); }
-    Status size(std::int64_t& b) const override { return inner_->size(b); }
-    Status flush(bool sync) override { return inner_->flush(sync); }
-
-   private:
-    std::unique_ptr<File> inner_;
-  };
 };
 
 inline NODE node_of(std::string_view name, int zone, int net, int node, int point = 0, std::string_view email = "") {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
+#include "tests/support/fault_file_system.h"
 #include "tests/output/output_fixture.h"
 
 namespace vellomar {
@@ -257,32 +259,15 @@ TEST_F(NetmailWriterTest, BodyLineFeedsBecomeCrLfAndFramesKeepTheirPercentSigns)
   EXPECT_EQ(file.substr(file.size() - 41), "Header 100%d\r\na\r\nb\r\n\r--- Vellomar 3.48\r\0\0"s);
 }
 
-// Refuses to open anything for writing, or opens it and then fails every write (a full disk).
-class FailingWrites : public ForwardingFileSystem {
- public:
-  FailingWrites(FileSystem& target, bool fail_create) : ForwardingFileSystem(target), fail_create_(fail_create) {}
-  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
-    if (fail_create_ && mode != OpenMode::kRead) return Status::io_error(path, 13);
-    Status s = ForwardingFileSystem::open(path, mode, file);
-    if (s.ok() && mode != OpenMode::kRead) file = std::make_unique<BrokenFile>();
-    return s;
-  }
-
- private:
-  struct BrokenFile : File {
-    Status read(std::span<std::uint8_t>, std::size_t& got) override { got = 0; return Status(); }
-    Status write(std::span<const std::uint8_t>) override { return Status::io_error("disk", 28); }
-    Status seek(std::int64_t) override { return Status(); }
-    std::int64_t tell() const override { return 0; }
-    Status size(std::int64_t& b) const override { b = 0; return Status(); }
-    Status flush(bool) override { return Status(); }
-  };
-  bool fail_create_;
-};
-
+// Nothing can be opened for writing, or it opens and then every write fails (a full disk).
 TEST_F(NetmailWriterTest, AMessageThatCannotBeWrittenIsGivenUpAndLeavesNoFile) {
   for (bool fail_create : {true, false}) {
-    FailingWrites failing(*fs, fail_create);
+    testing::FaultFileSystem failing(*fs);
+    if (fail_create) {
+      failing.fail(testing::FileOp::kCreate, "*", 0, EACCES);
+    } else {
+      failing.full_after("*", 0);
+    }
     const NODE from = make_node("K", 8, 8101, 999, 0), to = make_node("N", 8, 8101, 1, 0);
     const OpenedMessage m = open_message(failing, screen, "MAIL\\5.MSG", [&](File& f) {
       return write_msghead(clock, cfg, state.header, "K", from, to, f);

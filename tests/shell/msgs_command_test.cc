@@ -13,6 +13,7 @@
 #include "shell/short_options.h"
 #include "shell/command_line.h"
 #include "tests/netmail/mail_test_fixture.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {
@@ -71,7 +72,9 @@ TEST_F(MsgsCommand, TheWordAfterMsgsNamesTheFolder) {
 }
 
 TEST_F(MsgsCommand, ADatabaseThatCannotBeWrittenEndsTheRunWith13AndNoLaterOptionRuns) {
-  testing::NoWritesFileSystem no_writes(*t.fs);
+  // The database can be read, not written: the disk is full.
+  testing::FaultFileSystem no_writes(*t.fs);
+  no_writes.full_after("VELLOMAR.DAT", 0);
   ASSERT_TRUE(t.ctx->db.switch_to(no_writes, "VELLOMAR.DAT").ok());
   const std::string message = update_message("NEWECHO");
   t.write("MAIL/3.MSG", message);
