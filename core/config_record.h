@@ -56,6 +56,9 @@ struct CFG {
   NODE ListKeeper;
   std::uint8_t defbit = 0, optionbit = 0, errorbit = 0, replybit = 0, purgebit = 0;
   std::uint16_t WarnPeriod = 0, PurgePeriod = 0, UpdatePeriod = 0;
+  // ruletype: how rule files go to the outside list keeper, 1 as a file attach, 2 as the text
+  // of a MOD RUL message. The editor's "Submit ruletext:" question (2 yes, 1 no) reads it as
+  // "texts with forwarded listings or not"; the rule submission's meaning is the one that holds.
   std::uint8_t ruletype = 0, otherbit = 0, mailertype = 0;
   FixedText<66> mailpath, rcvdpath, secure;
   FixedText<80> database, logfile, uplinkfile, upl_hatchcmd, helpfile, editcmd, listfile,

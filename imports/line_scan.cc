@@ -5,10 +5,6 @@
 
 namespace vellomar {
 
-bool is_scan_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 void LineScan::skip_space() {
   while (pos_ < text_.size() && is_scan_space(text_[pos_])) ++pos_;
 }

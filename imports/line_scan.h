@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "netmail/text_scan.h"  // is_scan_space: the white space of the C locale
+
 namespace vellomar {
 
 class LineScan {
@@ -46,6 +48,5 @@ class LineScan {
   bool ok_ = true;
 };
 
-bool is_scan_space(char c);  // the white space of the C locale
 
 }  // namespace vellomar

@@ -5,6 +5,7 @@
 #include "netmail/announcements.h"
 #include "netmail/forwarding.h"
 #include "netmail/notifications.h"
+#include "netmail/rule_files.h"
 
 namespace vellomar {
 
@@ -58,7 +59,10 @@ void FollowUpMail::forward(Context& ctx) {
 }
 
 void FollowUpMail::submit_rules(Context& ctx) {
-  ctx.screen.print("\nSubmitting the rule file is not available yet (%s).", ctx.current_echo.areatag.str().c_str());
+  if (end_) return;
+  const std::string_view password = flags_ ? std::string_view(flags_->new_password) : std::string_view();
+  OrEnd<int> r = send_rules(ctx, netmail(ctx), RuleRecipientWords{}, password);
+  if (r.ended()) keep(std::move(r).end());
 }
 
 ScopedFollowUpMail::ScopedFollowUpMail(Context& ctx) : ctx_(ctx), previous_(ctx.follow_up) { ctx.follow_up = &mail_; }

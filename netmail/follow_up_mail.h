@@ -1,7 +1,7 @@
 #pragma once
 // The follow-up actions as mail: announcing the current echo, notifying its moderators and
 // forwarding its listing, for the questions of DROP, UPDATE and ACTIVATE and for the
-// submissions MSGS applies. Submitting the rule file is not available yet.
+// submissions MSGS applies, and submitting the current echo's rule file.
 //
 // A command that may send mail installs one FollowUpMail as ctx.follow_up for its run
 // (ScopedFollowUpMail) and gives its netmail state to the operations it calls, so every

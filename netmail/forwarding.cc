@@ -5,6 +5,7 @@
 #include "core/history.h"
 #include "core/logs.h"
 #include "netmail/notifications.h"
+#include "netmail/rule_files.h"
 #include "platform/format.h"
 #include "platform/path.h"
 #include "publish/entry_formats.h"
@@ -98,7 +99,10 @@ OrEnd<int> submit_echoes(Context& ctx, NetmailState& netmail, std::string_view s
     if (!selector_takes(word, ctx.current_echo, false, false)) return Done{};
     OrEnd<int> sent = submit_echo(ctx, netmail, words);
     if (sent.ended()) return std::move(sent).end();
-    if (!ctx.current_echo.RuleFile.empty()) ctx.follow_up->submit_rules(ctx);
+    if (ctx.current_echo.RuleFile.empty()) return Done{};
+    // The rules follow the listing; an address for them must come right after TO.
+    OrEnd<int> rules = send_rules(ctx, netmail, RuleRecipientWords{words.to, words.first});
+    if (rules.ended()) return std::move(rules).end();
     return Done{};
   });
   return looped;

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "core/logs.h"
+#include "netmail/follow_up_mail.h"
 #include "netmail/message_file.h"
 #include "netmail/queries.h"
+#include "netmail/rule_files.h"
 #include "netmail/submission_processing.h"
 #include "platform/path.h"
 
@@ -38,13 +40,12 @@ long leading_number(std::string_view name) {
 
 std::string plural(std::size_t n) { return n == 1 ? "" : "s"; }
 
-// Rule files have handlers of their own that this build does not have yet; such
-// a message stays where it is, to be answered by a later version, never consumed unanswered.
-int leave_unhandled(Context& ctx, const char* kind) {
-  ctx.screen.print("\n\t%s messages are not handled yet in this version of %s: the message stays in the folder", kind,
-                   kProgramName);
-  log_activity(ctx, "%s messages are not handled yet: the message stays in the folder", kind);
-  return 0;
+// A rule file taken: the confirmation and the submission to the outside list keeper, as
+// configured.
+void confirm_and_pass_on_rules(MailRun& run) {
+  Context& ctx = run.ctx;
+  if (ctx.cfg.defbit & kDefSendReply) (void)reply_rules(run);
+  if (ctx.cfg.defbit & kDefForward) ctx.follow_up->submit_rules(ctx);
 }
 
 enum class Outcome { kFinish, kLeave, kDatabaseFailed };
@@ -102,8 +103,8 @@ Outcome classify_and_handle(MailRun& run, std::string_view text) {
       log_activity(ctx, " Ignoring attached rule file");
       return Outcome::kLeave;
     }
-    leave_unhandled(ctx, "Attached rule file");
-    return Outcome::kLeave;
+    if (update_rules(run, text) == 0) confirm_and_pass_on_rules(run);
+    return Outcome::kFinish;
   }
   if (is_mod && contains(subject, "RUL")) {
     ctx.screen.print("\tRULE FILE UPDATE! from %d/%d", h.orig_net, h.orig_node);
@@ -113,8 +114,8 @@ Outcome classify_and_handle(MailRun& run, std::string_view text) {
       log_activity(ctx, " Ignoring MOD RUL update message");
       return Outcome::kLeave;
     }
-    leave_unhandled(ctx, "Rule file update");
-    return Outcome::kLeave;
+    if (read_modrul(run, text) == 0) confirm_and_pass_on_rules(run);
+    return Outcome::kFinish;
   }
   return Outcome::kFinish;  // a subject of no known kind is consumed without an answer
 }
@@ -142,15 +143,27 @@ OrEnd<int> process_mail(Context& ctx, NetmailState& netmail, std::optional<std::
   // The list is taken before the first message is handled, so the replies written into the
   // same folder during the run are not met again.
   MailRun run(ctx, netmail);
+  // The announcements, notifications, forwarded listings and rule submissions that follow a
+  // message are numbered from the run's own counter and see the message's flags. A caller
+  // that installed follow-up actions of its own (a test recording them) keeps them.
+  FollowUpMail mail(netmail, SubmissionFlags{run.state.new_echo, run.state.deletion, run.state.new_password});
+  FollowUpActions* const previous = ctx.follow_up;
+  if (ctx.follow_up == &placeholder_follow_up_actions()) ctx.follow_up = &mail;
   for (const DirEntry& entry : names) {
     const std::string_view stem = std::string_view(entry.name).substr(0, entry.name.find('.'));
     if (leading_number(stem) == 0) continue;
     ctx.screen.print("\n%s", entry.name.c_str());
     if (process_message(run, area + entry.name) != 0) {
+      ctx.follow_up = previous;
       const std::string text = "The database could not be written: " + area + entry.name + " stays in the folder";
       return FatalEnd(kDatabaseWriteExitCode).to_error_output("\n" + text).to_error_log(text);
     }
+    if (std::optional<FatalEnd> end = mail.take_end()) {
+      ctx.follow_up = previous;
+      return std::move(*end);
+    }
   }
+  ctx.follow_up = previous;
   return 0;
 }
 

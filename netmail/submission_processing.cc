@@ -42,39 +42,6 @@ void show_and_log(Context& ctx, const std::string& line) {
   log_activity(ctx, "%s", line.c_str());
 }
 
-// One answer from the keeper to `to`: a fresh header (times read, cost and reply links 0),
-// the subject, the netmail defaults plus `extra`, then the body. 0 written, 1 not (the
-// console has said so; the activity log too when `log_failure`).
-int write_answer(MailRun& run, const std::string& path, std::string_view subject, std::uint16_t extra, const NODE& to,
-                 bool log_failure, const std::function<void(TextStream&)>& body) {
-  Context& ctx = run.ctx;
-  MessageHeader& h = run.netmail.header;
-  h = MessageHeader{};
-  h.subject.assign_clean(subject);
-  set_msgattr(ctx.cfg, h);
-  h.attribute = static_cast<std::uint16_t>(h.attribute | extra);
-  const NODE& keeper = ctx.cfg.ListKeeper;
-  OpenedMessage m = open_message(ctx.fs, ctx.screen, path, [&](File& file) {
-    return write_msghead(ctx.clock, ctx.cfg, h, keeper.name.view(), keeper, to, file);
-  });
-  bool written = m.result == MessageOpen::kOk;
-  if (m.result == MessageOpen::kNotCreated) ctx.screen.print("\nCan't write %s", path.c_str());
-  if (written) {
-    body(*m.body);
-    written = end_msg(std::move(m.body)).ok();
-    if (!written) ctx.screen.print("\nCan't write %s", path.c_str());
-  }
-  if (!written && log_failure) log_activity(ctx, "Can't write %s", path.c_str());
-  return written ? 0 : 1;
-}
-
-void write_error_entries(const MessageState& state, TextStream& out) {
-  for (int i = 0; i < state.error_count; ++i) {
-    out.write(state.errors[static_cast<std::size_t>(i)].line);
-    out.write(state.errors[static_cast<std::size_t>(i)].message);
-  }
-}
-
 // ", 2:250/100.0" for a messenger with a node address; " (name@host)." for one with email.
 std::string previous_messenger(const NODE& m) {
   std::string text = m.name.str();
@@ -139,6 +106,36 @@ int apply_deletion(MailRun& run) {
 }
 
 }  // namespace
+
+int write_answer(MailRun& run, const std::string& path, std::string_view subject, std::uint16_t extra, const NODE& to,
+                 bool log_failure, const std::function<void(TextStream&)>& body) {
+  Context& ctx = run.ctx;
+  MessageHeader& h = run.netmail.header;
+  h = MessageHeader{};
+  h.subject.assign_clean(subject);
+  set_msgattr(ctx.cfg, h);
+  h.attribute = static_cast<std::uint16_t>(h.attribute | extra);
+  const NODE& keeper = ctx.cfg.ListKeeper;
+  OpenedMessage m = open_message(ctx.fs, ctx.screen, path, [&](File& file) {
+    return write_msghead(ctx.clock, ctx.cfg, h, keeper.name.view(), keeper, to, file);
+  });
+  bool written = m.result == MessageOpen::kOk;
+  if (m.result == MessageOpen::kNotCreated) ctx.screen.print("\nCan't write %s", path.c_str());
+  if (written) {
+    body(*m.body);
+    written = end_msg(std::move(m.body)).ok();
+    if (!written) ctx.screen.print("\nCan't write %s", path.c_str());
+  }
+  if (!written && log_failure) log_activity(ctx, "Can't write %s", path.c_str());
+  return written ? 0 : 1;
+}
+
+void write_error_entries(const MessageState& state, TextStream& out) {
+  for (int i = 0; i < state.error_count; ++i) {
+    out.write(state.errors[static_cast<std::size_t>(i)].line);
+    out.write(state.errors[static_cast<std::size_t>(i)].message);
+  }
+}
 
 int apply_submission(MailRun& run, std::string_view text) {
   Context& ctx = run.ctx;

@@ -5,7 +5,10 @@
 // The outgoing messages of one submission come in a fixed order: the announcement packet,
 // the confirmation reply, the moderator notifications, the forwarded listing; for a refused
 // password the error reply, then the hijack warning.
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "netmail/mail_run.h"
@@ -38,5 +41,14 @@ int reply_errors(MailRun& run, std::string_view text, std::optional<std::string_
 // The warning to the current echo's messenger that someone else tried to change the echo.
 // 0, or 1 when the message could not be written.
 int send_hijack_warning(MailRun& run, std::string_view text);
+
+// One answer from the keeper to `to`: a fresh header (times read, cost and reply links 0),
+// the subject, the netmail defaults plus `extra`, then the body. 0 written, 1 not (the
+// console has said so; the activity log too when `log_failure`).
+int write_answer(MailRun& run, const std::string& path, std::string_view subject, std::uint16_t extra, const NODE& to,
+                 bool log_failure, const std::function<void(TextStream&)>& body);
+
+// Every collected error's two texts, in order.
+void write_error_entries(const MessageState& state, TextStream& out);
 
 }  // namespace vellomar

@@ -10,12 +10,12 @@
 #include "core/updates.h"
 #include "editing/add_dialogue.h"
 #include "editing/edit_screen.h"
+#include "netmail/mail_processing.h"
 #include "config/group_database.h"
 #include "netmail/announcements.h"
 #include "netmail/follow_up_mail.h"
 #include "netmail/forwarding.h"
 #include "netmail/notifications.h"
-#include "netmail/mail_processing.h"
 #include "output/posting.h"
 #include "platform/path.h"
 #include "publish/entry_formats.h"
@@ -24,6 +24,7 @@
 #include "core/context.h"
 #include "shell/command_line.h"
 #include "shell/menus.h"
+#include "shell/list_import_commands.h"
 #include "shell/usage.h"
 
 namespace vellomar {
@@ -221,6 +222,8 @@ OrEnd<int> cmd_warnings(Context& ctx, const CommandLine& args) {
     return send_warnings(ctx, netmail, equal_ignoring_case(args.slot(2), "ALL"));
   });
 }
+OrEnd<int> cmd_convert(Context& ctx, const CommandLine& args) { return run_convert_command(ctx, args); }
+OrEnd<int> cmd_elist(Context& ctx, const CommandLine& args) { return run_elist_command(ctx, args); }
 
 OrEnd<int> cmd_cls(Context& ctx, const CommandLine&) {
   ctx.screen.clear_screen();

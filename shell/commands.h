@@ -35,6 +35,8 @@ OrEnd<int> cmd_pack(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_browse(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_submit(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_warnings(Context& ctx, const CommandLine& args);
+OrEnd<int> cmd_convert(Context& ctx, const CommandLine& args);
+OrEnd<int> cmd_elist(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_auto(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_cls(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_database(Context& ctx, const CommandLine& args);
@@ -57,5 +59,10 @@ OrEnd<int> run_msgs(Context& ctx, std::optional<std::string_view> folder);
 
 // Says plainly that a command word is known but its part of the program is not built yet.
 int command_not_available(Context& ctx, const char* what);
+
+struct NetmailState;
+// MSGS and -m: the netmail folder (mailpath, or `folder`), with the run's writer state when
+// start-up made one. A database that cannot be written ends the run with code 13.
+OrEnd<int> run_msgs(Context& ctx, NetmailState* run_netmail, std::optional<std::string_view> folder);
 
 }  // namespace vellomar

@@ -15,6 +15,7 @@
 #include "publish/entry_formats.h"
 #include "publish/list_selection.h"
 #include "shell/commands.h"
+#include "shell/list_import_commands.h"
 #include "core/context.h"
 #include "shell/command_line.h"
 #include "shell/usage.h"
@@ -39,11 +40,11 @@ struct UnbuiltOption {
 };
 constexpr UnbuiltOption kUnbuiltOptions[] = {
     {'b', "The burn (-b)"},          {'c', "The configuration editor (-c)"},
-    {'g', "SORT (-g)"},             {'i', "The old-list import (-i)"}, 
+    {'g', "SORT (-g)"},             
     {'p', "PUBLISH (-p)"},           {'w', "The weed run (-w)"},
 };
 
-MaybeEnd run_option(Context& ctx, const ParsedOption& option) {
+MaybeEnd run_option(Context& ctx, const CommandLine& args, const ParsedOption& option) {
   log_activity(ctx, "Executing command line options %c%s", option.letter, option.argument.c_str());
   for (const UnbuiltOption& row : kUnbuiltOptions) {
     if (row.letter != option.letter) continue;
@@ -81,6 +82,11 @@ MaybeEnd run_option(Context& ctx, const ParsedOption& option) {
         ctx.screen.print("Can't find area %s\n", option.argument.c_str());
       }
       break;
+    case 'i': {
+      OrEnd<int> imported = run_convert_command(ctx, args);
+      if (imported.ended()) return std::move(imported).end();
+      break;
+    }
     case 'l':
       if (long_list(ctx, out) == 0) {
         OrEnd<int> paused = any_key_pause(ctx.screen, ctx.clock, ctx.input);
@@ -163,7 +169,7 @@ std::vector<ParsedOption> scan_short_options(Context& ctx, const CommandLine& ar
 MaybeEnd run_short_options(Context& ctx, const CommandLine& args) {
   std::optional<FatalEnd> ended;
   scan_short_options(ctx, args, [&ctx, &args, &ended](const ParsedOption& option) {
-    MaybeEnd ran = run_option(ctx, option);
+    MaybeEnd ran = run_option(ctx, args, option);
     if (ran.ended()) ended.emplace(std::move(ran).end());
     return !ended;
   });

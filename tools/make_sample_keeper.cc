@@ -166,6 +166,42 @@ bool write_text(const std::string& path, const std::string& text) {
   return write_bytes(path, std::vector<std::uint8_t>(crlf.begin(), crlf.end()));
 }
 
+// A small list in the Fido EList form, for trying ELIST ("Group:" starts at column 45).
+std::string sample_elist() {
+  const std::string origin = std::string("Origin: SampleNet").append(44 - 17, ' ') + "Group: SMPL\n";
+  return std::string("==============================================================\n") +
+         "*            Sample echo list for the keeper folder          *\n" +
+         "==============================================================\n" +
+         "Preface: a small list in the Fido EList form, for trying ELIST.\n" +
+         "Copyright 2026 by the sample keeper.\n" +
+         "TAG                      DESCRIPTION\n" +
+         "-----------------------  ---------------------------------------\n" +
+         "SAMPLE.CHAT  SCHAT\n" +
+         "General chat for the sample net\n" +
+         "Talk about anything that does not fit another echo.\n" +
+         "Status: listed\n" + origin +
+         "Distribution: Zone 2 backbone\n" +
+         "Gateways: None\n" +
+         "Language: English\n" +
+         "# Nodes: 25   Volume: 40/month   Rule File: SCHAT.RUL\n" +
+         "Flags: <Real\n" +
+         "Moderators: Ann Keeper, 2:250/100, ann@example.org\n" +
+         "Bob Second, 2:250/101\n" +
+         "Last changed: 5-Mar-99 by Ann Keeper, 2:250/100\n" +
+         "\n" +
+         "SAMPLE.TECH  STECH\n" +
+         "* formerly TECH.SAMPLE\n" +
+         "Technical questions and answers\n" +
+         "Hardware, software and mailer setups.\n" + origin +
+         "Distribution: Zone 2 backbone\n" +
+         "Gateways: Internet gateway at 2:250/1\n" +
+         "# Nodes: 12   Volume: 10/week\n" +
+         "Flags: <Mem <Mod\n" +
+         "Notes: Members of the sample net only\n" +
+         "Moderators: Carl Tech, 250/102, carl@example.org\n" +
+         "Last changed: 12-Jan-26 by Carl Tech, 250/102\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -201,6 +237,7 @@ int main(int argc, char** argv) {
   ok = ok && write_text(folder + "AREAS.BBS",
                         "Sample Keeper's areas\nMAIL\\KEEPER KEEPER_CHAT 8:999/10\nMAIL\\COOK COOKING 8:999/20\n");
   ok = ok && write_bytes(folder + "VELLOMAR.GRP", make_groups());
+  ok = ok && write_text(folder + "ELIST.CUT", sample_elist());
   ok = ok && write_text(folder + "RULES/KEEPER.RUL", "Be kind to your fellow keepers.\nNo commercial postings.\n");
   ok = ok && write_text(folder + "HIJACK.FMT", "The listing as it stands: %TAG, %TITL\n");
   // The netmail folder: a new echo, an update, one with a wrong password, one with an

@@ -15,6 +15,8 @@
 #include "output/netmail_writer.h"
 #include "output/packet_writer.h"
 #include "output/posting.h"
+#include "netmail/rule_files.h"
+#include "platform/process_runner.h"
 #include "tests/output/output_fixture.h"
 #include "tests/support/run_program.h"
 
@@ -158,6 +160,62 @@ TEST_F(TosserInterop, NetmailIsScannedAndPackedWithItsAddressesAndAttributes) {
   EXPECT_NE(names.find("Hello point\r\nSecond line\r\n\r--- Vellomar 3.48\r"), std::string::npos) << names;
   // The scanned message is marked as sent in place.
   EXPECT_NE(header_of(read("NET/2.msg")).attribute & 0x0008, 0) << log_text;
+}
+
+}  // namespace
+}  // namespace vellomar
+
+namespace vellomar {
+namespace {
+
+// A rule file submitted as a file attach: the tosser scans it with the attach bit and takes
+// the file named in the subject along to the outside list keeper.
+TEST_F(TosserInterop, AFileAttachRuleSubmissionIsScannedWithItsFile) {
+  require_crashmail();
+  write("NET/1.msg", std::string(kMessageHeaderSize, '\0'));  // the tosser's high-water mark
+  (void)fs->make_directory("RULES");
+  write("RULES/FIDO.RUL", "Be nice.\r\n");
+  RecordingProcessRunner runner;
+  Context ctx(*fs, clock, terminal, runner);
+  ctx.cfg = cfg;
+  ctx.cfg.ruletype = 1;
+  ctx.cfg.SubmitFrom = make_node("Echo Keeper", 8, 8101, 999, 0);
+  ctx.cfg.OtherListKeeper = make_node("ECHOLIST", 8, 8101, 1, 0);
+  ctx.current_echo.areatag.assign("FIDO");
+  ctx.current_echo.RuleFile.assign("FIDO.RUL");
+  ctx.current_echo.password.assign("secret");
+  ASSERT_EQ(highmail(*fs, ctx.cfg, screen, state), 0);
+  ASSERT_EQ(send_rules(ctx, state, RuleRecipientWords{}), 0) << terminal.output;
+  const MessageHeader ours = header_of(read("NET/2.msg"));
+  EXPECT_EQ(ours.attribute, kAttrLocal | kAttrFileAttached);
+  const std::string rule_path = dir.file("RULES/FIDO.RUL");
+  EXPECT_EQ(ours.subject.view(), rule_path);
+
+  const std::string log_text = crashmail("SCAN");
+  std::string packed, attach_list;
+  for (const auto& e : fsys::directory_iterator(dir.file("OUT"))) {
+    const std::string ext = e.path().extension().string();
+    // Any flavour: ?ut the packed netmail, ?lo the list of files that go with it.
+    if (ext.size() == 4 && ext.substr(2) == "ut") packed += slurp(e.path());
+    if (ext.size() == 4 && ext.substr(2) == "lo") attach_list += slurp(e.path());
+  }
+  ASSERT_GT(packed.size(), kPacketHeaderSize + kPackedMessageHeaderSize) << log_text;
+  PackedMessageHeader pm;
+  ASSERT_TRUE(read_packed_message_header(
+      std::span(reinterpret_cast<const std::uint8_t*>(packed.data()) + kPacketHeaderSize, kPackedMessageHeaderSize), pm));
+  EXPECT_EQ(pm.attribute & kAttrFileAttached, kAttrFileAttached);
+  EXPECT_EQ(pm.dest_node, 1);
+  const std::string body = packed.substr(kPacketHeaderSize + kPackedMessageHeaderSize);
+  // Packed, the subject names the file without its folder, as the receiving side expects.
+  EXPECT_NE(body.find("ECHOLIST\0Echo Keeper\0FIDO.RUL\0"s), std::string::npos) << body;
+  EXPECT_NE(body.find("\r\nTAG FIDO\r\nPASSword secret"), std::string::npos) << body;
+  // The tosser found the file by our subject and queued it (a copy of it) for the mailer.
+  const std::size_t at = attach_list.find_first_not_of("^#~");
+  ASSERT_NE(at, std::string::npos) << log_text;
+  std::string queued = attach_list.substr(at);
+  queued = queued.substr(0, queued.find_first_of("\r\n"));
+  EXPECT_TRUE(queued.ends_with("FIDO.RUL")) << attach_list;
+  EXPECT_EQ(slurp(queued), "Be nice.\r\n") << queued;
 }
 
 }  // namespace

@@ -111,20 +111,19 @@ TEST_F(MailTest, MessagesForOthersOrOfIgnoredKindsStayUntouched) {
   }
 }
 
-TEST_F(MailTest, RuleFilesStayInTheFolderUntilTheirHandlersExist) {
+// Both kinds of rule-file message are taken by their handlers now: none is left in the folder
+// with the old "not handled yet" note.
+TEST_F(MailTest, RuleFileMessagesGoToTheirHandlers) {
   Incoming rule = hello();
   rule.subject = "FOO.RUL";
   Incoming mod_rul = hello();
   mod_rul.subject = "Moderator rules";
   for (const Incoming* m : {&rule, &mod_rul}) {
     SCOPED_TRACE(m->subject);
-    const std::string bytes = m->bytes();
-    t.write("MAIL/1.MSG", bytes);
+    t.write("MAIL/1.MSG", m->bytes());
     (void)run_msgs();
-    EXPECT_EQ(t.read("MAIL/1.MSG"), bytes);
-    EXPECT_TRUE(printed("messages are not handled yet in this version of Vellomar: the message stays in the folder"))
-        << t.terminal.output;
-    if (m == &mod_rul) { EXPECT_TRUE(printed("\tRULE FILE UPDATE! from 250/100")); }
+    EXPECT_FALSE(printed("not handled yet")) << t.terminal.output;
+    if (m == &mod_rul) { EXPECT_TRUE(printed("\tRULE FILE UPDATE! from 250/100")) << t.terminal.output; }
   }
 }
 
