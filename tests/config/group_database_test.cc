@@ -9,6 +9,7 @@
 #include "core/context.h"
 #include "tests/support/echo_samples.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar::testing {
 namespace {
@@ -21,22 +22,12 @@ GROUP group(const char* abbr) {
 }
 
 std::string images(const std::vector<GROUP>& groups) {
-  std::string bytes;
-  for (const GROUP& g : groups) {
-    const std::vector<std::uint8_t> image = write_group_record(g);
-    bytes.append(image.begin(), image.end());
-  }
+  std::string bytes = testing::group_bytes(groups);
   return bytes;
 }
 
 std::vector<GROUP> groups_in(const std::string& bytes) {
-  std::vector<GROUP> out;
-  for (std::size_t at = 0; at + kGroupSize <= bytes.size(); at += kGroupSize) {
-    GROUP g;
-    EXPECT_TRUE(read_group_record(
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at, kGroupSize), g));
-    out.push_back(g);
-  }
+  std::vector<GROUP> out = testing::group_records(bytes);
   return out;
 }
 
@@ -84,13 +75,13 @@ TEST_F(Groups, AnEmptyAbbreviationIsNeverLookedUp) {
 TEST_F(Groups, TheFallbacksOfTheAreaAndTheForwardingTarget) {
   GROUP with_all = group("FN");
   with_all.ann_areatag.assign("FN.NEWS");
-  with_all.ListKeeper = person("", 2, 5, 6, 0, "", "");
+  with_all.ListKeeper = node_of("", 2, 5, 6, 0, "", "");
   GROUP bare = group("XN");
-  bare.ListKeeper = person("Netless", 2, 0, 6, 0, "", "");
+  bare.ListKeeper = node_of("Netless", 2, 0, 6, 0, "", "");
   t.write(kGroupFile, images({with_all, bare}));
   CFG cfg;
   cfg.ann_areatag.assign("CFG.NEWS");
-  cfg.OtherListKeeper = person("Outside", 1, 100, 200, 0, "", "");
+  cfg.OtherListKeeper = node_of("Outside", 1, 100, 200, 0, "", "");
   ECHO e;
   e.areatag.assign("OWN.TAG");
   e.group.assign("fn");
@@ -130,7 +121,7 @@ TEST_F(Groups, TheListShowsEveryRecordDeletedOnesIncluded) {
   GROUP fn = group("FN");
   fn.network.assign("FidoNet");
   fn.zone = 2;
-  fn.Contact[0] = person("Zone Coordinator", 2, 2, 0, 5, "fidonet", "");
+  fn.Contact[0] = node_of("Zone Coordinator", 2, 2, 0, 5, "fidonet", "");
   fn.Infofile.assign("FIDONET.TXT");
   fn.ShortDesc.assign("The big one");
   GROUP deleted = group("");

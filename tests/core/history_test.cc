@@ -11,6 +11,7 @@
 #include "tests/core/core_test_helpers.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
@@ -30,11 +31,7 @@ HISTENTRY entry(int year, int month, int day, std::string_view tag, std::string_
 }
 
 std::string file_bytes(std::initializer_list<HISTENTRY> entries) {
-  std::string bytes;
-  for (const HISTENTRY& e : entries) {
-    const std::vector<std::uint8_t> image = write_history_entry(e);
-    bytes.append(image.begin(), image.end());
-  }
+  std::string bytes = testing::history_bytes(entries);
   return bytes;
 }
 

@@ -10,6 +10,7 @@
 #include "core/history.h"
 #include "tests/core/core_test_helpers.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
@@ -72,11 +73,7 @@ class UpdatesTest : public ::testing::Test {
   Context& ctx() { return *t.ctx; }
 
   void database(std::initializer_list<ECHO> records) {
-    std::string bytes;
-    for (const ECHO& e : records) {
-      const std::vector<std::uint8_t> image = write_echo_record(e);
-      bytes.append(image.begin(), image.end());
-    }
+    std::string bytes = testing::database_bytes(records);
     t.write(kDatabase, bytes);
     ASSERT_EQ(open_database(ctx(), kDatabase), 0);
     ASSERT_EQ(build_tag_index(ctx()), 0);
@@ -161,11 +158,7 @@ TEST_F(UpdatesTest, AddCheckLineShowsEmptyTextsForMissingRecords) {
     TestContext fresh;
     Context& cx = *fresh.ctx;
     cx.follow_up = &actions;
-    std::string bytes;
-    for (const ECHO& e : c.before) {
-      const auto image = write_echo_record(e);
-      bytes.append(image.begin(), image.end());
-    }
+    std::string bytes = testing::database_bytes(c.before);
     fresh.write(kDatabase, bytes);
     ASSERT_EQ(open_database(cx, kDatabase), 0);
     ASSERT_EQ(build_tag_index(cx), 0);

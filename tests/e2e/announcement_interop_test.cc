@@ -47,7 +47,7 @@ TEST_F(AnnouncementInterop, ANewEchosAnnouncementIsTossedIntoTheAnnouncementArea
       << "AREA \"BAD\" 2:250/1.0 MSG \"" << root << "/BAD\"\n"
       << "AREA \"ECHO.NEWS\" 2:250/1.0 MSG \"" << root << "/ANN\"\n";
 
-  database({sample_echo("NEW.ECHO", person("Mo Derator", 2, 250, 5, 0, "", ""))});
+  database({sample_echo("NEW.ECHO", node_of("Mo Derator", 2, 250, 5, 0, "", ""))});
   ASSERT_EQ(read_echo(ctx(), 0), 0);
   bool new_echo = true, deletion = false;
   std::string password;

@@ -25,7 +25,7 @@ namespace {
 
 namespace fsys = std::filesystem;
 using namespace std::string_literals;
-using testing::make_node;
+using testing::node_of;
 using testing::OutputFixture;
 
 bool have_crashmail() { return std::system("command -v crashmail >/dev/null 2>&1") == 0; }
@@ -126,8 +126,8 @@ TEST_F(TosserInterop, NetmailIsScannedAndPackedWithItsAddressesAndAttributes) {
   write("NET/1.msg", std::string(kMessageHeaderSize, '\0'));  // the tosser's high-water mark
   ASSERT_EQ(highmail(*fs, cfg, screen, state), 0);
   cfg.replybit = 0x01 | 0x02;  // Private and Crash
-  const NODE from = make_node("Echo Keeper", 8, 8101, 999, 0);
-  const NODE to = make_node("Point Sysop", 2, 250, 100, 5);
+  const NODE from = node_of("Echo Keeper", 8, 8101, 999, 0);
+  const NODE to = node_of("Point Sysop", 2, 250, 100, 5);
   const std::optional<std::string> path = next_msgname(*fs, cfg, screen, state, "NET\\");
   ASSERT_EQ(path, "NET\\2.MSG");
   state.header.subject.assign_clean("Your listing");
@@ -179,8 +179,8 @@ TEST_F(TosserInterop, AFileAttachRuleSubmissionIsScannedWithItsFile) {
   Context ctx(*fs, clock, terminal, runner);
   ctx.cfg = cfg;
   ctx.cfg.ruletype = 1;
-  ctx.cfg.SubmitFrom = make_node("Echo Keeper", 8, 8101, 999, 0);
-  ctx.cfg.OtherListKeeper = make_node("ECHOLIST", 8, 8101, 1, 0);
+  ctx.cfg.SubmitFrom = node_of("Echo Keeper", 8, 8101, 999, 0);
+  ctx.cfg.OtherListKeeper = node_of("ECHOLIST", 8, 8101, 1, 0);
   ctx.current_echo.areatag.assign("FIDO");
   ctx.current_echo.RuleFile.assign("FIDO.RUL");
   ctx.current_echo.password.assign("secret");

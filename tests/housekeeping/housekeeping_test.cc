@@ -13,6 +13,7 @@
 #include "tests/core/core_test_helpers.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
@@ -30,22 +31,12 @@ ECHO make_echo(std::string_view tag, date update = {2026, 1, 12}, std::int8_t st
 }
 
 std::string file_of(const std::vector<ECHO>& echoes) {
-  std::string bytes;
-  for (const ECHO& e : echoes) {
-    const std::vector<std::uint8_t> image = write_echo_record(e);
-    bytes.append(image.begin(), image.end());
-  }
+  std::string bytes = testing::database_bytes(echoes);
   return bytes;
 }
 
 std::vector<ECHO> records_of(const std::string& bytes) {
-  std::vector<ECHO> out;
-  for (std::size_t at = 0; at + kEchoSize <= bytes.size(); at += kEchoSize) {
-    ECHO e;
-    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data()) + at;
-    EXPECT_TRUE(read_echo_record(std::span<const std::uint8_t>(p, kEchoSize), e));
-    out.push_back(e);
-  }
+  std::vector<ECHO> out = testing::database_records(bytes);
   return out;
 }
 

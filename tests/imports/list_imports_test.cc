@@ -11,6 +11,7 @@
 #include "core/echo_record.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
@@ -235,12 +236,7 @@ const std::string kOldList =
     " Traffic: 5/mo Rest: Kids\r\n";
 
 std::vector<ECHO> records_of(const std::string& bytes) {
-  std::vector<ECHO> out;
-  for (std::size_t at = 0; at + 2481 <= bytes.size(); at += 2481) {
-    ECHO e;
-    EXPECT_TRUE(read_echo_record(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at, 2481), e));
-    out.push_back(e);
-  }
+  std::vector<ECHO> out = testing::database_records(bytes);
   return out;
 }
 

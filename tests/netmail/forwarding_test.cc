@@ -9,20 +9,17 @@
 #include "netmail/follow_up_mail.h"
 #include "output/packet_writer.h"
 #include "tests/netmail/netmail_test_fixture.h"
+#include "tests/support/records.h"
 
 namespace vellomar::testing {
 namespace {
 
 using namespace std::string_literals;
 
-const NODE kMod = person("Mo Derator", 2, 250, 5, 0, "", "");
+const NODE kMod = node_of("Mo Derator", 2, 250, 5, 0, "", "");
 
 void write_groups(TestContext& t, const std::vector<GROUP>& groups) {
-  std::string bytes;
-  for (const GROUP& g : groups) {
-    const std::vector<std::uint8_t> image = write_group_record(g);
-    bytes.append(image.begin(), image.end());
-  }
+  std::string bytes = testing::group_bytes(groups);
   t.write(kGroupFile, bytes);
 }
 
@@ -93,9 +90,9 @@ TEST_F(Submit, ANewPasswordFromTheSubmissionSendsBothWords) {
 
 TEST_F(Submit, TheGroupsKeeperGetsItUnlessHisNetIsZero) {
   GROUP with_keeper = group("FN");
-  with_keeper.ListKeeper = person("", 2, 2, 3, 0, "", "");
+  with_keeper.ListKeeper = node_of("", 2, 2, 3, 0, "", "");
   GROUP netless = group("XN");
-  netless.ListKeeper = person("Netless Keeper", 2, 0, 3, 0, "", "");
+  netless.ListKeeper = node_of("Netless Keeper", 2, 0, 3, 0, "", "");
   write_groups(t, {with_keeper, netless});
   ECHO a = sample_echo("A", kMod);
   a.group.assign("fn");
@@ -110,13 +107,13 @@ TEST_F(Submit, TheGroupsKeeperGetsItUnlessHisNetIsZero) {
 
 TEST(ForwardWanted, UnlessTheMessengerIsTheOutsideKeepersOwnNode) {
   CFG cfg;
-  cfg.OtherListKeeper = person("Outside", 1, 100, 200, 0, "", "");
+  cfg.OtherListKeeper = node_of("Outside", 1, 100, 200, 0, "", "");
   cfg.defbit = kDefForward;
-  EXPECT_FALSE(forward_wanted(cfg, person("Him", 1, 100, 200, 0, "", "")));
-  EXPECT_TRUE(forward_wanted(cfg, person("Same net", 1, 100, 201, 0, "", "")));
-  EXPECT_TRUE(forward_wanted(cfg, person("Same node", 1, 101, 200, 0, "", "")));
+  EXPECT_FALSE(forward_wanted(cfg, node_of("Him", 1, 100, 200, 0, "", "")));
+  EXPECT_TRUE(forward_wanted(cfg, node_of("Same net", 1, 100, 201, 0, "", "")));
+  EXPECT_TRUE(forward_wanted(cfg, node_of("Same node", 1, 101, 200, 0, "", "")));
   cfg.defbit = 0;
-  EXPECT_FALSE(forward_wanted(cfg, person("Anyone", 2, 5, 6, 0, "", "")));
+  EXPECT_FALSE(forward_wanted(cfg, node_of("Anyone", 2, 5, 6, 0, "", "")));
 }
 
 using Announce = MailFixture;

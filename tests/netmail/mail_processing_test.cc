@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "tests/netmail/mail_test_fixture.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {

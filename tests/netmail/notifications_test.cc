@@ -13,18 +13,18 @@ namespace {
 
 using namespace std::string_literals;
 
-const NODE kNameOnly = person("Ann Nobody", 0, 0, 0, 0, "", "");
-const NODE kSender = person("Sam Sender", 2, 250, 7, 0, "", "");
-const NODE kMod = person("Mo Derator", 2, 250, 5, 0, "", "");
-const NODE kCoMod = person("Co Moderator", 2, 251, 9, 0, "", "co@example.org");
+const NODE kNameOnly = node_of("Ann Nobody", 0, 0, 0, 0, "", "");
+const NODE kSender = node_of("Sam Sender", 2, 250, 7, 0, "", "");
+const NODE kMod = node_of("Mo Derator", 2, 250, 5, 0, "", "");
+const NODE kCoMod = node_of("Co Moderator", 2, 251, 9, 0, "", "co@example.org");
 
 using Notify = MailFixture;
 
 TEST(Reachability, NeedsANameAndANetOrAnEmail) {
-  EXPECT_TRUE(reachable(person("A", 2, 250, 5, 0, "", "")));
-  EXPECT_TRUE(reachable(person("A", 0, 0, 0, 0, "", "a@b.c")));
-  EXPECT_FALSE(reachable(person("A", 2, 0, 5, 0, "", "")));
-  EXPECT_FALSE(reachable(person("", 2, 250, 5, 0, "", "a@b.c")));
+  EXPECT_TRUE(reachable(node_of("A", 2, 250, 5, 0, "", "")));
+  EXPECT_TRUE(reachable(node_of("A", 0, 0, 0, 0, "", "a@b.c")));
+  EXPECT_FALSE(reachable(node_of("A", 2, 0, 5, 0, "", "")));
+  EXPECT_FALSE(reachable(node_of("", 2, 250, 5, 0, "", "a@b.c")));
 }
 
 TEST_F(Notify, AnUnreachableModeratorIsNotifiedThroughTheMessenger) {
@@ -66,8 +66,8 @@ TEST_F(Notify, AllModeratorsGetOneEachAndAMessengerWhoIsACoModeratorNone) {
   ECHO e = sample_echo("FIDO.TALK", kMod);
   e.Mod[1] = kCoMod;
   e.Mod[2] = kNameOnly;                                          // not reachable: skipped
-  e.Mod[3] = person("Fourth Mod", 2, 250, 44, 0, "", "");  // never written to
-  e.Msgr = person("CO MODERATOR", 2, 251, 9, 0, "", "CO@EXAMPLE.ORG");
+  e.Mod[3] = node_of("Fourth Mod", 2, 250, 44, 0, "", "");  // never written to
+  e.Msgr = node_of("CO MODERATOR", 2, 251, 9, 0, "", "CO@EXAMPLE.ORG");
   database({e});
   ASSERT_EQ(read_echo(ctx(), 0), 0);
   EXPECT_EQ(notify_moderators(ctx(), netmail, "Echolist notification"), 0);
@@ -93,8 +93,8 @@ TEST_F(Notify, AMessengerWithANameButNoNetOrEmailIsNotWrittenTo) {
 }
 
 TEST_F(Notify, CaretSelectorMatchesTheModeratorsNameWithBlanksInAnyCase) {
-  database({sample_echo("ONE", person("first LAST", 2, 250, 5, 0, "", "")), sample_echo("TWO", kMod),
-            sample_echo("THREE", person("First Last", 2, 250, 6, 0, "", ""))});
+  database({sample_echo("ONE", node_of("first LAST", 2, 250, 5, 0, "", "")), sample_echo("TWO", kMod),
+            sample_echo("THREE", node_of("First Last", 2, 250, 6, 0, "", ""))});
   EXPECT_EQ(notify_echoes(ctx(), netmail, "^First_Last", std::nullopt), 0);
   EXPECT_EQ(header_of(message(1)).dest_node, 5);
   EXPECT_EQ(header_of(message(2)).dest_node, 6);

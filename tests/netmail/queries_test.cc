@@ -12,12 +12,13 @@
 #include "tests/support/byte_image.h"
 #include "tests/support/echo_samples.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
 
 using testing::ByteImage;
-using testing::person;
+using testing::node_of;
 using testing::sp;
 using testing::TestContext;
 
@@ -72,8 +73,8 @@ ECHO sample(const char* tag, const char* group, const char* title) {
 struct QueryFolder {
   QueryFolder() {
     CFG& cfg = ctx().cfg;
-    cfg.ListKeeper = person("Echo Keeper", 2, 250, 100, 0, "", "");
-    cfg.InternetGateway = person("UUCP Gate", 2, 250, 200, 0, "", "");
+    cfg.ListKeeper = node_of("Echo Keeper", 2, 250, 100, 0, "", "");
+    cfg.InternetGateway = node_of("UUCP Gate", 2, 250, 200, 0, "", "");
     cfg.mailpath.assign("MAIL\\");
     cfg.cookpath.assign("COOKBOOK\\");
     cfg.replybit = 0x02 | 0x04;  // Crash and Kill/Sent, not Private
@@ -81,14 +82,10 @@ struct QueryFolder {
 
     std::vector<ECHO> echoes = {sample("FIDONEWS", "FN", "FidoNet News"), sample("FN_ONE", "FN", "First of the FN group"),
                                 sample("FN_TWO", "FNXYZ", "Cut group"), sample("COOKING", "", "Recipes and food")};
-    echoes[0].Mod[0] = person("First Last", 2, 250, 1, 0, "", "");
-    echoes[3].Mod[1] = person("First Last", 2, 250, 1, 0, "", "");
+    echoes[0].Mod[0] = node_of("First Last", 2, 250, 1, 0, "", "");
+    echoes[3].Mod[1] = node_of("First Last", 2, 250, 1, 0, "", "");
     echoes[3].password.assign("SECRET");
-    std::string bytes;
-    for (const ECHO& e : echoes) {
-      const std::vector<std::uint8_t> image = write_echo_record(e);
-      bytes.append(image.begin(), image.end());
-    }
+    std::string bytes = testing::database_bytes(echoes);
     tc_.write("VELLOMAR.DAT", bytes);
     EXPECT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
     EXPECT_EQ(build_tag_index(ctx()), 0);

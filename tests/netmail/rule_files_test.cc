@@ -16,6 +16,7 @@
 #include "core/message_header.h"
 #include "tests/core/core_test_helpers.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/netmail/mail_test_fixture.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
@@ -15,7 +16,7 @@ using testing::MailTest;
 using testing::node_of;
 using testing::stored_echo;
 
-NODE ann() { return node_of("Ann Moderator", 2, 250, 100, 0, "ann@example.org"); }
+NODE ann() { return node_of("Ann Moderator", 2, 250, 100, 0, "", "ann@example.org"); }
 
 // The keeper's control lines of a reply to 2:250/100, written at 10:30:00 with the MSGID
 // after the one-second wait (Tuesday 22 December 2026, 10:30:01).

@@ -11,12 +11,12 @@ namespace vellomar {
 namespace {
 
 using namespace std::string_literals;
-using testing::make_node;
+using testing::node_of;
 using testing::OutputFixture;
 
 class PacketWriterTest : public ::testing::Test, public OutputFixture {
  protected:
-  PacketWriterTest() { cfg.ListKeeper = make_node("Echo Keeper", 8, 8101, 999, 0); }
+  PacketWriterTest() { cfg.ListKeeper = node_of("Echo Keeper", 8, 8101, 999, 0); }
   bool post(std::string_view subject, std::string_view body) {
     auto packet = start_pkt_msg(*fs, clock, cfg, state.header, "All", "Echo Keeper", subject, "ANNOUNCE");
     if (!packet) return false;
@@ -67,7 +67,7 @@ TEST_F(PacketWriterTest, TheSecondPostingReplacesTheTerminatorAndKeepsTheFirstDa
 }
 
 TEST_F(PacketWriterTest, APointKeeperIsPointedInMsgidAndOriginAndPercentSignsStay) {
-  cfg.ListKeeper = make_node("Echo Keeper", 2, 250, 100, 7, "fidonet");
+  cfg.ListKeeper = node_of("Echo Keeper", 2, 250, 100, 7, "fidonet");
   cfg.originline.assign("100% keeper");
   auto out = start_pkt_msg(*fs, clock, cfg, state.header, "All", "Echo Keeper", "50% off", "TEST");
   ASSERT_NE(out, nullptr);

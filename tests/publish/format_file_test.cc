@@ -7,11 +7,12 @@
 #include "core/text_stream.h"
 #include "tests/support/echo_samples.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
 
-using testing::person;
+using testing::node_of;
 using testing::sp;
 using testing::TestContext;
 
@@ -23,10 +24,10 @@ ECHO sample_echo() {
   e.LongDesc.assign("News of the network");
   e.Restr.assign("Be polite");
   e.group.assign("FIDON");
-  e.Mod[0] = person("Jane Doe", 2, 250, 100, 5, "fidonet", "jane@x.org");
-  e.Mod[1] = person("Co One", 0, 0, 0, 0, "", "co@x.org");
-  e.Mod[2] = person("Tri", 1, 2, 3, 0, "", "");
-  e.Msgr = person("Keeper", 2, 250, 1, 0, "", "");
+  e.Mod[0] = node_of("Jane Doe", 2, 250, 100, 5, "fidonet", "jane@x.org");
+  e.Mod[1] = node_of("Co One", 0, 0, 0, 0, "", "co@x.org");
+  e.Mod[2] = node_of("Tri", 1, 2, 3, 0, "", "");
+  e.Msgr = node_of("Keeper", 2, 250, 1, 0, "", "");
   e.password.assign("SECRET");
   e.RestFlag = kRestMembers | kRestReadOnly;
   e.creation = date{2001, 25, 12};
@@ -107,17 +108,17 @@ TEST_F(FormatFile, PasswordsOnlyWhenShown) {
 
 TEST_F(FormatFile, AddressBlockOfAModeratorWithOnlyAnEmail) {
   ECHO e = sample_echo();
-  e.Mod[0] = person("", 2, 0, 0, 0, "", "only@x.org");
+  e.Mod[0] = node_of("", 2, 0, 0, 0, "", "only@x.org");
   EXPECT_EQ(like("[%ADDR]", e), "[, only@x.org]");
-  e.Mod[0] = person("Name", 0, 0, 0, 0, "Internet", "");
+  e.Mod[0] = node_of("Name", 0, 0, 0, 0, "Internet", "");
   EXPECT_EQ(like("[%ADDR]", e), "[Internet]");
 }
 
 TEST_F(FormatFile, ModeratorBlockLeavesOutNamelessEntriesButKeepsTheirEmail) {
   ECHO e = sample_echo();
-  e.Mod[0] = person("", 0, 0, 0, 0, "", "first@x.org");
-  e.Mod[1] = person("", 0, 0, 0, 0, "", "");
-  e.Mod[2] = person("Third", 0, 0, 0, 0, "Internet", "");
+  e.Mod[0] = node_of("", 0, 0, 0, 0, "", "first@x.org");
+  e.Mod[1] = node_of("", 0, 0, 0, 0, "", "");
+  e.Mod[2] = node_of("Third", 0, 0, 0, 0, "Internet", "");
   EXPECT_EQ(like("%MODS", e), ", first@x.org\n            ThirdInternet\n");
   EXPECT_EQ(like("%MODS", ECHO{}), "\n");
 }

@@ -14,6 +14,7 @@
 #include "platform/scripted_terminal.h"
 #include "tests/support/capturing_terminal.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
@@ -65,11 +66,7 @@ class ListSelection : public ::testing::Test {
   std::string& output() { return tc.terminal.output; }
 
   void use_database(const std::vector<ECHO>& echoes) {
-    std::string bytes;
-    for (const ECHO& e : echoes) {
-      const std::vector<std::uint8_t> image = write_echo_record(e);
-      bytes.append(image.begin(), image.end());
-    }
+    std::string bytes = testing::database_bytes(echoes);
     tc.write("VELLOMAR.DAT", bytes);
     ASSERT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
   }
