@@ -14,21 +14,13 @@
 namespace vellomar::testing {
 namespace {
 
+using testing::group_bytes;
+using testing::group_records;
 GROUP group(const char* abbr) {
   GROUP g;
   g.version = 3;
   g.abbr.assign(abbr);
   return g;
-}
-
-std::string images(const std::vector<GROUP>& groups) {
-  std::string bytes = testing::group_bytes(groups);
-  return bytes;
-}
-
-std::vector<GROUP> groups_in(const std::string& bytes) {
-  std::vector<GROUP> out = testing::group_records(bytes);
-  return out;
 }
 
 class Groups : public ::testing::Test {
@@ -46,7 +38,7 @@ class Groups : public ::testing::Test {
 TEST_F(Groups, ALowerCaseGroupFindsItsUpperCaseAbbreviation) {
   GROUP fn = group("FN");
   fn.network.assign("FidoNet");
-  t.write(kGroupFile, images({group("AB"), fn}));
+  t.write(kGroupFile, group_bytes({group("AB"), fn}));
   EXPECT_EQ(find_group(tools, "fn"), 0);
   EXPECT_EQ(t.ctx->group.network.str(), "FidoNet");
   EXPECT_EQ(find_group(tools, "ZZ"), 1);
@@ -63,7 +55,7 @@ TEST_F(Groups, AMissingFileSaysSoAndLeavesTheRecordAsItWas) {
 TEST_F(Groups, AnEmptyAbbreviationIsNeverLookedUp) {
   GROUP deleted = group("");
   deleted.ann_areatag.assign("STALE");
-  t.write(kGroupFile, images({deleted}));
+  t.write(kGroupFile, group_bytes({deleted}));
   EXPECT_EQ(find_group(tools, ""), 1);
   CFG cfg;
   cfg.ann_areatag.assign("CFG.AREA");
@@ -78,7 +70,7 @@ TEST_F(Groups, TheFallbacksOfTheAreaAndTheForwardingTarget) {
   with_all.ListKeeper = node_of("", 2, 5, 6, 0, "", "");
   GROUP bare = group("XN");
   bare.ListKeeper = node_of("Netless", 2, 0, 6, 0, "", "");
-  t.write(kGroupFile, images({with_all, bare}));
+  t.write(kGroupFile, group_bytes({with_all, bare}));
   CFG cfg;
   cfg.ann_areatag.assign("CFG.NEWS");
   cfg.OtherListKeeper = node_of("Outside", 1, 100, 200, 0, "", "");
@@ -102,17 +94,17 @@ TEST_F(Groups, TheFallbacksOfTheAreaAndTheForwardingTarget) {
 TEST_F(Groups, AWrongVersionEndsTheRunWithCodeOneAndAPartialRecordIsIgnored) {
   GROUP old = group("FN");
   old.version = 2;
-  t.write(kGroupFile, images({old}));
+  t.write(kGroupFile, group_bytes({old}));
   OrEnd<int> r = check_group_version(tools);
   ASSERT_TRUE(r.ended());
   EXPECT_EQ(r.ending().code(), 1);
   EXPECT_EQ(console(), "\nNeed to update group database files with kestrel");
 
   console().clear();
-  t.write(kGroupFile, images({group("FN")}) + images({group("XN")}).substr(0, 100));
+  t.write(kGroupFile, group_bytes({group("FN")}) + group_bytes({group("XN")}).substr(0, 100));
   EXPECT_EQ(find_group(tools, "XN"), 1);
   EXPECT_EQ(find_group(tools, "FN"), 0);
-  t.write(kGroupFile, images({group("FN")}).substr(0, 2098));  // not even one whole record
+  t.write(kGroupFile, group_bytes({group("FN")}).substr(0, 2098));  // not even one whole record
   EXPECT_EQ(check_group_version(tools), 1);
   EXPECT_EQ(console(), "");
 }
@@ -127,7 +119,7 @@ TEST_F(Groups, TheListShowsEveryRecordDeletedOnesIncluded) {
   GROUP deleted = group("");
   deleted.network.assign("GoneNet");
   deleted.zone = 99;
-  t.write(kGroupFile, images({fn, deleted}));
+  t.write(kGroupFile, group_bytes({fn, deleted}));
   EXPECT_EQ(write_group_list(tools), 0);
   const std::string rule(70, '-');
   const std::string heading = "Network Name" + sp(7) + " " + "Zone" + "  " + "Contact Name" + sp(6) + " " + "Address" +
@@ -140,9 +132,9 @@ TEST_F(Groups, TheListShowsEveryRecordDeletedOnesIncluded) {
 }
 
 TEST_F(Groups, PackDropsTheDeletedRecordLogsItAndLeavesNoWorkFile) {
-  t.write(kGroupFile, images({group("FN"), group(""), group("XN")}));
+  t.write(kGroupFile, group_bytes({group("FN"), group(""), group("XN")}));
   EXPECT_EQ(pack_groups(tools), 0);
-  const std::vector<GROUP> left = groups_in(t.read(kGroupFile));
+  const std::vector<GROUP> left = group_records(t.read(kGroupFile));
   ASSERT_EQ(left.size(), 2u);
   EXPECT_EQ(left[0].abbr.str(), "FN");
   EXPECT_EQ(left[1].abbr.str(), "XN");
@@ -167,9 +159,9 @@ class GroupKeys : public Groups {
 };
 
 TEST_F(GroupKeys, AddTakesFiveUpperCaseLettersWithoutBlanksAndAppendsTheRecord) {
-  t.write(kGroupFile, images({group("AB")}));
+  t.write(kGroupFile, group_bytes({group("AB")}));
   EXPECT_EQ(add_group(tools), 0);
-  const std::vector<GROUP> all = groups_in(t.read(kGroupFile));
+  const std::vector<GROUP> all = group_records(t.read(kGroupFile));
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[1].abbr.str(), "FNX15");
   EXPECT_EQ(all[1].version, 3);
@@ -183,7 +175,7 @@ class GroupCancel : public Groups {
 };
 
 TEST_F(GroupCancel, AddingAnExistingGroupAsksAndCLeavesTheFileAlone) {
-  const std::string before = images({group("AB")});
+  const std::string before = group_bytes({group("AB")});
   t.write(kGroupFile, before);
   EXPECT_EQ(add_group(tools), 0);
   EXPECT_NE(console().find("\nGroup \"AB\" already exists\nUpdate/cancel (U/c)? C"), std::string::npos);
@@ -198,7 +190,7 @@ class GroupEdit : public Groups {
 };
 
 TEST_F(GroupEdit, EscAsksToSaveAChangeAndYWritesItInPlace) {
-  t.write(kGroupFile, images({group("FN"), group("XN")}));
+  t.write(kGroupFile, group_bytes({group("FN"), group("XN")}));
   std::unique_ptr<File> file;
   ASSERT_TRUE(t.fs->open(kGroupFile, OpenMode::kReadWrite, file).ok());
   ASSERT_TRUE(file->seek(kGroupSize).ok());
@@ -208,7 +200,7 @@ TEST_F(GroupEdit, EscAsksToSaveAChangeAndYWritesItInPlace) {
   EXPECT_EQ(r.value(), 0);
   EXPECT_NE(console().find("Editing group FN"), std::string::npos);
   EXPECT_NE(console().find("Save changes (Y/n)? Y"), std::string::npos);
-  const std::vector<GROUP> all = groups_in(t.read(kGroupFile));
+  const std::vector<GROUP> all = group_records(t.read(kGroupFile));
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0].network.str(), "NewNet");
   EXPECT_EQ(all[1].abbr.str(), "XN");
@@ -220,7 +212,7 @@ class GroupPaging : public Groups {
 };
 
 TEST_F(GroupPaging, PageDownShowsTheNextRecordAndPageUpOnTheFirstLeavesWithOne) {
-  t.write(kGroupFile, images({group("FN"), group("XN")}));
+  t.write(kGroupFile, group_bytes({group("FN"), group("XN")}));
   std::unique_ptr<File> file;
   ASSERT_TRUE(t.fs->open(kGroupFile, OpenMode::kReadWrite, file).ok());
   ASSERT_TRUE(file->seek(kGroupSize).ok());

@@ -13,6 +13,7 @@
 #include "tests/console/virtual_screen.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
@@ -26,14 +27,14 @@ using testing::VirtualScreen;
 const std::string kDown = "\0P"s;
 
 std::string database_of(const std::vector<std::string>& tags, std::int8_t version = 3) {
-  std::string bytes;
+  std::vector<ECHO> echoes;
   for (const std::string& tag : tags) {
     ECHO e;
     e.version = version;
     e.areatag.assign(tag);
-    const std::vector<std::uint8_t> image = write_echo_record(e);
-    bytes.append(image.begin(), image.end());
+    echoes.push_back(e);
   }
+  const std::string bytes = testing::database_bytes(echoes);
   return bytes;
 }
 

@@ -16,6 +16,7 @@
 namespace vellomar {
 namespace {
 
+using testing::history_bytes;
 using testing::TestContext;
 
 HISTENTRY entry(int year, int month, int day, std::string_view tag, std::string_view action = "updated",
@@ -28,11 +29,6 @@ HISTENTRY entry(int year, int month, int day, std::string_view tag, std::string_
   e.action.assign(action);
   e.by.assign(by);
   return e;
-}
-
-std::string file_bytes(std::initializer_list<HISTENTRY> entries) {
-  std::string bytes = testing::history_bytes(entries);
-  return bytes;
 }
 
 std::string listed(const HISTENTRY& e) {
@@ -115,7 +111,7 @@ TEST_F(HistoryTest, HistoryFileThatCannotBeOpenedGivesTwo) {
 class HistoryListing : public HistoryTest {
  protected:
   void SetUp() override {
-    t.write(kHistoryFile, file_bytes({old99, edge99, two_digit, before, from, tag3, lower}));
+    t.write(kHistoryFile, history_bytes({old99, edge99, two_digit, before, from, tag3, lower}));
   }
   const HISTENTRY old99 = entry(1999, 3, 14, "OLD");
   const HISTENTRY edge99 = entry(1999, 3, 15, "EDGE99");
@@ -166,7 +162,7 @@ TEST_F(HistoryListing, PackDropsEntriesOlderThanTheDate) {
   EXPECT_EQ(out.str(), "\nReading history from 3/15/99");  // packing lists nothing
   HISTENTRY normalized = two_digit;
   normalized.when.da_year = 1999;
-  EXPECT_EQ(t.read(kHistoryFile), file_bytes({edge99, normalized, before, from, tag3, lower}));
+  EXPECT_EQ(t.read(kHistoryFile), history_bytes({edge99, normalized, before, from, tag3, lower}));
   EXPECT_FALSE(t.exists(kPackedHistoryFile));
 }
 
@@ -192,7 +188,7 @@ TEST_F(HistoryListing, FailedPackKeepsTheOldFile) {
 
 TEST_F(HistoryTest, PartialEntryAtTheEndIsSkippedAndOverwrittenByTheNextEntry) {
   const HISTENTRY first = entry(2026, 1, 2, "COOKING");
-  t.write(kHistoryFile, file_bytes({first}) + std::string(40, 'x'));
+  t.write(kHistoryFile, history_bytes({first}) + std::string(40, 'x'));
   args({"VELLOMAR", "HISTORY"});
   StringStream out;
   ASSERT_EQ(history(out), 0);
@@ -200,7 +196,7 @@ TEST_F(HistoryTest, PartialEntryAtTheEndIsSkippedAndOverwrittenByTheNextEntry) {
 
   ctx().current_echo.areatag.assign("PETS");
   ASSERT_EQ(write_history(ctx(), "added", "Ann"), 0);
-  EXPECT_EQ(t.read(kHistoryFile), file_bytes({first, entry(2026, 12, 22, "PETS", "added", "Ann")}));
+  EXPECT_EQ(t.read(kHistoryFile), history_bytes({first, entry(2026, 12, 22, "PETS", "added", "Ann")}));
 }
 
 }  // namespace

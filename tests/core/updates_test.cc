@@ -80,11 +80,7 @@ class UpdatesTest : public ::testing::Test {
     t.terminal.output.clear();
   }
   ECHO stored(std::uint32_t n) {
-    const std::string bytes = t.read(kDatabase);
-    ECHO e;
-    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data()) + n * kEchoSize;
-    EXPECT_TRUE(read_echo_record(std::span<const std::uint8_t>(p, kEchoSize), e));
-    return e;
+    return testing::database_record(t.read(kDatabase), n);
   }
   void args(std::initializer_list<const char*> words) { testing::set_args(words_, words); }
   // UPDATE and ACTIVATE with their words from the command line, as the shell passes them.
@@ -344,8 +340,7 @@ TEST(MergeUpdateFields, EachGivenFieldReplacesAndEachEmptyOneKeeps) {
       stored_echo.version = kRecordVersion;
       stored_echo.areatag.assign("COOKING");
       f.set(stored_echo, 1);
-      const std::vector<std::uint8_t> image = write_echo_record(stored_echo);
-      t.write(kDatabase, std::string(image.begin(), image.end()));
+      t.write(kDatabase, testing::echo_image(stored_echo));
       ASSERT_EQ(open_database(ctx, kDatabase), 0);
       ASSERT_EQ(build_tag_index(ctx), 0);
       ASSERT_EQ(find_echo(ctx, "COOKING"), 0);

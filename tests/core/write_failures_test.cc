@@ -13,6 +13,7 @@
 #include "core/updates.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
@@ -32,29 +33,24 @@ ECHO echo(std::string_view tag, std::int8_t status = kStatusUnlisted) {
   return e;
 }
 
-std::string history_bytes(std::initializer_list<const char*> tags) {
-  std::string bytes;
+std::string history_of(std::initializer_list<const char*> tags) {
+  std::vector<HISTENTRY> entries;
   for (const char* tag : tags) {
     HISTENTRY h{};
     h.when = date{2026, 1, 12};
     h.areatag.assign(tag);
     h.action.assign("added");
-    const auto image = write_history_entry(h);
-    bytes.append(image.begin(), image.end());
+    entries.push_back(h);
   }
-  return bytes;
+  return testing::history_bytes(entries);
 }
 
 class WriteFailures : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string db;
-    for (const ECHO& e : {echo("ALPHA"), echo("BETA", kStatusActive)}) {
-      const auto image = write_echo_record(e);
-      db.append(image.begin(), image.end());
-    }
+    std::string db = testing::database_bytes(std::vector<ECHO>{echo("ALPHA"), echo("BETA", kStatusActive)});
     t.write(kDatabase, db);
-    t.write(kHistoryFile, history_bytes({"ALPHA", "BETA"}));
+    t.write(kHistoryFile, history_of({"ALPHA", "BETA"}));
     t.write(kLog, "");
   }
 
@@ -167,11 +163,7 @@ TEST_F(WriteFailures, AReadOnlyDatabaseServesReadsAndRefusesWrites) {
 // The group's deleted echo stays deleted and gets no history entry; a tag named alone is
 // revived, as the keeper asked for that echo.
 TEST_F(WriteFailures, UpdateOfAGroupLeavesItsDeletedEchoesAlone) {
-  std::string db;
-  for (const ECHO& e : {echo("ALPHA"), echo("GONE", kStatusDeleted), echo("BETA")}) {
-    const auto image = write_echo_record(e);
-    db.append(image.begin(), image.end());
-  }
+  std::string db = testing::database_bytes(std::vector<ECHO>{echo("ALPHA"), echo("GONE", kStatusDeleted), echo("BETA")});
   t.write(kDatabase, db);
   t.write(kHistoryFile, "");
   Context& cx = open();

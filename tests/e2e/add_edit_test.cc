@@ -13,6 +13,7 @@
 #include "core/echo_record.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar::testing {
 namespace {
@@ -58,26 +59,16 @@ class AddAndEdit : public ::testing::Test {
     return e;
   }
   void write_records(const std::vector<ECHO>& echoes) {
-    std::ofstream out(dir.file("VELLOMAR.DAT"), std::ios::binary | std::ios::trunc);
-    for (const ECHO& e : echoes) {
-      const std::vector<std::uint8_t> image = write_echo_record(e);
-      out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    }
+    const std::string bytes = testing::database_bytes(echoes);
+    std::ofstream(dir.file("VELLOMAR.DAT"), std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   std::string read(const std::string& name) {
     std::ifstream in(dir.file(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   std::vector<ECHO> records() {
-    const std::string bytes = read("VELLOMAR.DAT");
-    std::vector<ECHO> out;
-    for (std::size_t at = 0; at + kEchoSize <= bytes.size(); at += kEchoSize) {
-      ECHO e;
-      const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data() + at);
-      EXPECT_TRUE(read_echo_record(std::span<const std::uint8_t>(p, kEchoSize), e));
-      out.push_back(e);
-    }
-    return out;
+    return testing::database_records(read("VELLOMAR.DAT"));
   }
   CFG config() {
     const std::string bytes = read("VELLOMAR.CFG");

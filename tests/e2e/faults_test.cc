@@ -23,6 +23,8 @@
 #include "core/history.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_context.h"
+#include "tests/support/byte_image.h"
+#include "tests/support/records.h"
 
 namespace vellomar::testing {
 namespace {
@@ -36,22 +38,17 @@ class Faults : public ::testing::Test {
     CFG cfg = default_config();
     write("VELLOMAR.CFG", write_config_record(cfg));
     ECHO alpha = echo("ALPHA", "COOK"), beta = echo("BETA", "HOBBY");
-    std::vector<std::uint8_t> db;
-    for (const ECHO& e : {alpha, beta}) {
-      const auto image = write_echo_record(e);
-      db.insert(db.end(), image.begin(), image.end());
-    }
-    write("VELLOMAR.DAT", db);  // 4962 bytes: BETA crosses a 4096-byte limit
-    std::vector<std::uint8_t> history;
+    // 4962 bytes: BETA crosses a 4096-byte limit
+    write("VELLOMAR.DAT", testing::as_bytes(testing::database_bytes({alpha, beta})));
+    std::vector<HISTENTRY> history;
     for (int i = 0; i < 60; ++i) {  // 5160 bytes, all dated after the pack date below
       HISTENTRY h{};
       h.when = date{2026, 1, 12};
       h.areatag.assign(i % 2 ? "ALPHA" : "BETA");
       h.action.assign("updated");
-      const auto image = write_history_entry(h);
-      history.insert(history.end(), image.begin(), image.end());
+      history.push_back(h);
     }
-    write("VELLOMAR.HIS", history);
+    write("VELLOMAR.HIS", testing::as_bytes(testing::history_bytes(history)));
   }
 
   static ECHO echo(const char* tag, const char* group) {

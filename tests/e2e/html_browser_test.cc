@@ -18,6 +18,7 @@
 #include "publish/echolist_publishing.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
@@ -99,10 +100,7 @@ class HtmlInBrowser : public ::testing::Test {
     // The sample keeper's database, with a tag starting with a digit and a title full of markup.
     std::string bytes = slurp(std::string(VELLOMAR_SOURCE_DIR) + "/examples/keeper/VELLOMAR.DAT");
     ASSERT_FALSE(bytes.empty());
-    for (const ECHO& e : {extra_echo("1ST_TESTS", "<b>&"), extra_echo("ZULU", "Last \"one\"")}) {
-      const std::vector<std::uint8_t> image = write_echo_record(e);
-      bytes.append(image.begin(), image.end());
-    }
+    bytes += testing::database_bytes({extra_echo("1ST_TESTS", "<b>&"), extra_echo("ZULU", "Last \"one\"")});
     tc.write("VELLOMAR.DAT", bytes);
     ASSERT_EQ(open_database(*tc.ctx, "VELLOMAR.DAT"), 0);
   }

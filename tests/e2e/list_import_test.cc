@@ -13,6 +13,7 @@
 #include "core/echo_record.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar::testing {
 namespace {
@@ -37,15 +38,8 @@ class ListImport : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   std::vector<ECHO> records(const std::string& bytes) {
-    std::vector<ECHO> out;
     EXPECT_EQ(bytes.size() % kEchoSize, 0u);
-    for (std::size_t at = 0; at + kEchoSize <= bytes.size(); at += kEchoSize) {
-      ECHO e;
-      EXPECT_TRUE(read_echo_record(
-          std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at, kEchoSize), e));
-      out.push_back(e);
-    }
-    return out;
+    return testing::database_records(bytes);
   }
   TempDir dir;
 };

@@ -13,6 +13,8 @@
 #include "core/echo_record.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_context.h"
+#include "tests/support/byte_image.h"
+#include "tests/support/records.h"
 
 namespace vellomar::testing {
 namespace {
@@ -42,13 +44,7 @@ class Startup : public ::testing::Test {
     return e;
   }
   void write_database(const std::vector<ECHO>& echoes, std::size_t extra_bytes = 0) {
-    std::vector<std::uint8_t> bytes;
-    for (const ECHO& e : echoes) {
-      const auto record = write_echo_record(e);
-      bytes.insert(bytes.end(), record.begin(), record.end());
-    }
-    bytes.resize(bytes.size() + extra_bytes, 0x5A);
-    write("VELLOMAR.DAT", bytes);
+    write("VELLOMAR.DAT", testing::as_bytes(testing::database_bytes(echoes, std::string(extra_bytes, '\x5A'))));
   }
 };
 

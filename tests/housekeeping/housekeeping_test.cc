@@ -18,6 +18,8 @@
 namespace vellomar {
 namespace {
 
+using testing::database_bytes;
+using testing::database_records;
 using testing::FaultFileSystem;
 using testing::TestContext;
 
@@ -30,19 +32,9 @@ ECHO make_echo(std::string_view tag, date update = {2026, 1, 12}, std::int8_t st
   return e;
 }
 
-std::string file_of(const std::vector<ECHO>& echoes) {
-  std::string bytes = testing::database_bytes(echoes);
-  return bytes;
-}
-
-std::vector<ECHO> records_of(const std::string& bytes) {
-  std::vector<ECHO> out = testing::database_records(bytes);
-  return out;
-}
-
 std::vector<std::string> tags_of(const std::string& bytes) {
   std::vector<std::string> tags;
-  for (const ECHO& e : records_of(bytes)) tags.push_back(e.areatag.str());
+  for (const ECHO& e : database_records(bytes)) tags.push_back(e.areatag.str());
   return tags;
 }
 
@@ -109,7 +101,7 @@ class Housekeeping : public ::testing::Test {
  protected:
   Context& ctx() { return *tc.ctx; }
   void use_database(const std::vector<ECHO>& echoes, const std::string& name = "VELLOMAR.DAT") {
-    tc.write(name, file_of(echoes));
+    tc.write(name, database_bytes(echoes));
     ASSERT_EQ(open_database(ctx(), name), 0);
     ASSERT_EQ(build_tag_index(ctx()), 0);
     tc.terminal.output.clear();
@@ -127,7 +119,7 @@ TEST_F(Housekeeping, WeedMarksOnlyEchoesOlderThanThePurgePeriod) {
                 make_echo("FRESH", {2026, 1, 12}, kStatusUnlisted)});
   const std::string before = stored();
   ASSERT_EQ(weed_outdated(ctx()), 0);
-  const std::vector<ECHO> after = records_of(stored());
+  const std::vector<ECHO> after = database_records(stored());
   ASSERT_EQ(after.size(), 5u);
   EXPECT_EQ(after[0].ActiveStatus, kStatusActive);
   EXPECT_EQ(after[1].ActiveStatus, kStatusDeleted);
@@ -151,13 +143,13 @@ TEST_F(Housekeeping, WeedMarksOnlyEchoesOlderThanThePurgePeriod) {
 
 TEST_F(Housekeeping, WeedOfAPartialRecordLeavesItAlone) {
   ctx().cfg.PurgePeriod = 180;
-  tc.write("VELLOMAR.DAT", file_of({make_echo("OLD", {2020, 1, 1})}) + std::string(100, 'x'));
+  tc.write("VELLOMAR.DAT", database_bytes({make_echo("OLD", {2020, 1, 1})}) + std::string(100, 'x'));
   ASSERT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
   ASSERT_EQ(weed_outdated(ctx()), 0);
   const std::string after = stored();
   ASSERT_EQ(after.size(), kEchoSize + 100);
   EXPECT_EQ(after.substr(kEchoSize), std::string(100, 'x'));
-  EXPECT_EQ(records_of(after)[0].ActiveStatus, kStatusDeleted);
+  EXPECT_EQ(database_records(after)[0].ActiveStatus, kStatusDeleted);
 }
 
 TEST_F(Housekeeping, SortOrdersByCaseAndKeepsEveryByte) {
@@ -166,7 +158,7 @@ TEST_F(Housekeeping, SortOrdersByCaseAndKeepsEveryByte) {
   use_database({b, make_echo("A"), make_echo("a")});
   ASSERT_EQ(sort_database(ctx(), ""), 0);
   EXPECT_EQ(tags_of(stored()), (std::vector<std::string>{"A", "a", "b"}));
-  EXPECT_EQ(records_of(stored())[2], b);
+  EXPECT_EQ(database_records(stored())[2], b);
   EXPECT_EQ(tc.terminal.output.substr(0, 27), "\nSorting echoes in database");
   EXPECT_NE(tc.terminal.output.find("b (0)\rA (2481)\ra (4962)\rA (2481)\ra (4962)\rb (0)\r"), std::string::npos)
       << tc.terminal.output;
@@ -199,7 +191,7 @@ TEST_F(Housekeeping, EqualKeysKeepTheExchangeOrder) {
 
 TEST_F(Housekeeping, SortOfAnotherDatabaseByName) {
   use_database({make_echo("Z")});
-  tc.write("OTHER.DAT", file_of({make_echo("y"), make_echo("x")}));
+  tc.write("OTHER.DAT", database_bytes({make_echo("y"), make_echo("x")}));
   ASSERT_EQ(sort_database(ctx(), "OTHER.DAT"), 0);
   EXPECT_EQ(tags_of(stored("OTHER.DAT")), (std::vector<std::string>{"x", "y"}));
   EXPECT_EQ(ctx().db.path(), "OTHER.DAT");
@@ -249,10 +241,10 @@ TEST_F(Housekeeping, PackBurnsDeletedEchoesAndOnlyPlainRuleFiles) {
 }
 
 TEST_F(Housekeeping, PackOfAPartialRecordDropsNothingWhole) {
-  tc.write("VELLOMAR.DAT", file_of({make_echo("A"), make_echo("B", {}, kStatusDeleted)}) + "tail");
+  tc.write("VELLOMAR.DAT", database_bytes({make_echo("A"), make_echo("B", {}, kStatusDeleted)}) + "tail");
   ASSERT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
   ASSERT_EQ(burn_deleted(ctx(), ""), 0);
-  EXPECT_EQ(stored(), file_of({make_echo("A")}));
+  EXPECT_EQ(stored(), database_bytes({make_echo("A")}));
 }
 
 // The n-th change of the file system (open for writing, link, rename, remove) fails; at
@@ -267,9 +259,9 @@ class ReplacementFailure : public ::testing::TestWithParam<ReplaceCase> {};
 TEST_P(ReplacementFailure, EveryStepLeavesACompleteDatabase) {
   const bool pack = GetParam().pack;
   const std::vector<ECHO> old_records = {make_echo("b"), make_echo("GONE", {}, kStatusDeleted), make_echo("a")};
-  const std::string old_bytes = file_of(old_records);
-  const std::string new_bytes = pack ? file_of({make_echo("b"), make_echo("a")})
-                                     : file_of({make_echo("GONE", {}, kStatusDeleted), make_echo("a"), make_echo("b")});
+  const std::string old_bytes = database_bytes(old_records);
+  const std::string new_bytes = pack ? database_bytes({make_echo("b"), make_echo("a")})
+                                     : database_bytes({make_echo("GONE", {}, kStatusDeleted), make_echo("a"), make_echo("b")});
   int total_steps = -1;
   for (int fail_at = 0;; ++fail_at) {
     TestContext tc;

@@ -16,6 +16,7 @@
 namespace vellomar {
 namespace {
 
+using testing::database_records;
 const date kToday{2026, 22, 12};
 
 struct ImportFixture {
@@ -235,11 +236,6 @@ const std::string kOldList =
     "Jane Roe 1/2\r\n"
     " Traffic: 5/mo Rest: Kids\r\n";
 
-std::vector<ECHO> records_of(const std::string& bytes) {
-  std::vector<ECHO> out = testing::database_records(bytes);
-  return out;
-}
-
 TEST(OldListImport, FourLineBlocksBecomeVersionZeroRecords) {
   ImportFixture f;
   f.t.write("OLD.LST", kOldList);
@@ -257,7 +253,7 @@ TEST(OldListImport, FourLineBlocksBecomeVersionZeroRecords) {
   const std::string bytes = f.t.read("CONVERTS.DAT");
   ASSERT_EQ(bytes.size(), 3u * 2481);
   EXPECT_EQ(bytes[0], '\0');  // version 0
-  const std::vector<ECHO> r = records_of(bytes);
+  const std::vector<ECHO> r = database_records(bytes);
   EXPECT_EQ(r[0].areatag.str(), "FAMILY.CHAT");
   EXPECT_EQ(r[0].group.str(), "CDN");
   EXPECT_EQ(r[0].ShortDesc.str(), "Family chat for all");
@@ -296,7 +292,7 @@ TEST(OldListImport, ABlockCutBeforeItsThirdLineIsNotWritten) {
   f.elist_file.assign("OLD.LST");
   ImportIo io = f.io();
   EXPECT_EQ(old_list_import(io, f.elist_file, f.echo).written, 1);
-  EXPECT_EQ(records_of(f.t.read("CONVERTS.DAT")).at(0).areatag.str(), "ONE");
+  EXPECT_EQ(database_records(f.t.read("CONVERTS.DAT")).at(0).areatag.str(), "ONE");
 }
 
 TEST(OldListImport, AfterSkipTheNextEntryStartsEmpty) {
@@ -307,7 +303,7 @@ TEST(OldListImport, AfterSkipTheNextEntryStartsEmpty) {
   int asked = 0;
   const EntryQuestion skip_first = [&asked](ECHO&) { return ++asked == 1 ? EntryChoice::kSkip : EntryChoice::kAccept; };
   EXPECT_EQ(old_list_import(io, f.elist_file, f.echo, skip_first).written, 2);
-  const std::vector<ECHO> r = records_of(f.t.read("CONVERTS.DAT"));
+  const std::vector<ECHO> r = database_records(f.t.read("CONVERTS.DAT"));
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[0].areatag.str(), "PLAIN.ECHO");
   EXPECT_EQ(r[0].distribution.str(), "");  // nothing left from the skipped entry

@@ -63,12 +63,7 @@ class MailFixture : public ::testing::Test {
     t.terminal.output.clear();
   }
   ECHO stored(std::size_t n) const {
-    const std::string bytes = t.read("VELLOMAR.DAT");
-    ECHO e;
-    EXPECT_TRUE(read_echo_record(
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()) + n * kEchoSize, kEchoSize),
-        e));
-    return e;
+    return testing::database_record(t.read("VELLOMAR.DAT"), n);
   }
 
   std::string message(int n) const { return t.read("MAIL/" + std::to_string(n) + ".msg"); }

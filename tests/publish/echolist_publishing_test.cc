@@ -11,6 +11,7 @@
 #include "core/text_stream.h"
 #include "publish/entry_formats.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
@@ -58,11 +59,7 @@ std::vector<ECHO> sample_echoes() {
 class Publishing : public ::testing::Test {
  protected:
   Publishing() {
-    std::string bytes;
-    for (const ECHO& e : sample_echoes()) {
-      const std::vector<std::uint8_t> image = write_echo_record(e);
-      bytes.append(image.begin(), image.end());
-    }
+    std::string bytes = testing::database_bytes(sample_echoes());
     tc.write("VELLOMAR.DAT", bytes);
     EXPECT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
     ctx().cfg.uplinkfile.assign("UPLINK.LST");
@@ -162,8 +159,7 @@ class EcholistAge : public ::testing::TestWithParam<AgeCase> {};
 TEST_P(EcholistAge, LinesForPurgePeriod180) {
   TestContext tc;
   ECHO e = make_echo("TAG", "Title", kStatusActive, "", GetParam().update);
-  const std::vector<std::uint8_t> image = write_echo_record(e);
-  tc.write("VELLOMAR.DAT", std::string(image.begin(), image.end()));
+  tc.write("VELLOMAR.DAT", testing::echo_image(e));
   Context& ctx = *tc.ctx;
   ASSERT_EQ(open_database(ctx, "VELLOMAR.DAT"), 0);
   ctx.cfg.listfile.assign("L.TXT");

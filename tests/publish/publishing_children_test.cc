@@ -13,6 +13,7 @@
 #include "publish/echolist_publishing.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
@@ -28,8 +29,7 @@ class ChildCommands : public ::testing::Test {
     e.version = kRecordVersion;
     e.areatag.assign("TAG");
     e.update = {2026, 1, 12};
-    const std::vector<std::uint8_t> image = write_echo_record(e);
-    tc.write("VELLOMAR.DAT", std::string(image.begin(), image.end()));
+    tc.write("VELLOMAR.DAT", testing::echo_image(e));
     EXPECT_EQ(open_database(ctx, "VELLOMAR.DAT"), 0);
     ctx.cfg.listfile.assign("ECHOLIST.TXT");
     ctx.cfg.uplinkfile.assign("UPLINK.LST");
