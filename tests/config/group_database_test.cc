@@ -2,6 +2,7 @@
 // GROUPS.LST, and damaged files.
 #include "config/group_database.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -139,7 +140,7 @@ TEST_F(Groups, PackDropsTheDeletedRecordLogsItAndLeavesNoWorkFile) {
   EXPECT_EQ(left[0].abbr.str(), "FN");
   EXPECT_EQ(left[1].abbr.str(), "XN");
   const std::string log = t.read("VELLOMAR.LOG");
-  EXPECT_NE(log.find("Packing group database\r\n"), std::string::npos);
+  EXPECT_THAT(log, ::testing::HasSubstr("Packing group database\r\n"));
   std::size_t deleted_lines = 0;
   for (std::size_t at = log.find("Deleted group "); at != std::string::npos; at = log.find("Deleted group ", at + 1)) {
     ++deleted_lines;
@@ -165,8 +166,8 @@ TEST_F(GroupKeys, AddTakesFiveUpperCaseLettersWithoutBlanksAndAppendsTheRecord) 
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[1].abbr.str(), "FNX15");
   EXPECT_EQ(all[1].version, 3);
-  EXPECT_NE(console().find("\nAdding group FNX15"), std::string::npos);
-  EXPECT_NE(console().find("\a"), std::string::npos);  // the sixth character was refused
+  EXPECT_THAT(console(), ::testing::HasSubstr("\nAdding group FNX15"));
+  EXPECT_THAT(console(), ::testing::HasSubstr("\a"));  // the sixth character was refused
 }
 
 class GroupCancel : public Groups {
@@ -178,7 +179,7 @@ TEST_F(GroupCancel, AddingAnExistingGroupAsksAndCLeavesTheFileAlone) {
   const std::string before = group_bytes({group("AB")});
   t.write(kGroupFile, before);
   EXPECT_EQ(add_group(tools), 0);
-  EXPECT_NE(console().find("\nGroup \"AB\" already exists\nUpdate/cancel (U/c)? C"), std::string::npos);
+  EXPECT_THAT(console(), ::testing::HasSubstr("\nGroup \"AB\" already exists\nUpdate/cancel (U/c)? C"));
   EXPECT_EQ(t.read(kGroupFile), before);
 }
 
@@ -198,8 +199,8 @@ TEST_F(GroupEdit, EscAsksToSaveAChangeAndYWritesItInPlace) {
   OrEnd<int> r = edit_group(tools, *file);
   ASSERT_FALSE(r.ended());
   EXPECT_EQ(r.value(), 0);
-  EXPECT_NE(console().find("Editing group FN"), std::string::npos);
-  EXPECT_NE(console().find("Save changes (Y/n)? Y"), std::string::npos);
+  EXPECT_THAT(console(), ::testing::HasSubstr("Editing group FN"));
+  EXPECT_THAT(console(), ::testing::HasSubstr("Save changes (Y/n)? Y"));
   const std::vector<GROUP> all = group_records(t.read(kGroupFile));
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0].network.str(), "NewNet");
@@ -221,7 +222,7 @@ TEST_F(GroupPaging, PageDownShowsTheNextRecordAndPageUpOnTheFirstLeavesWithOne) 
   OrEnd<int> r = edit_group(tools, *file);
   ASSERT_FALSE(r.ended());
   EXPECT_EQ(r.value(), 1);
-  EXPECT_NE(console().find("Editing group XN"), std::string::npos);
+  EXPECT_THAT(console(), ::testing::HasSubstr("Editing group XN"));
 }
 
 }  // namespace

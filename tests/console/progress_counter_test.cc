@@ -1,5 +1,6 @@
 #include "console/progress_counter.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,7 +53,7 @@ struct Pass {
 TEST(ProgressCounter, ShownOnATerminalAndRubbedOutAtTheEnd) {
   const Pass pass(true, 65535, std::chrono::microseconds(100));  // about 6.5 seconds
   EXPECT_EQ(pass.halfway.substr(0, 7), "Working");
-  EXPECT_NE(pass.halfway.find(" of 65535"), std::string::npos) << pass.halfway;
+  EXPECT_THAT(pass.halfway, ::testing::HasSubstr(" of 65535")) << pass.halfway;
   EXPECT_EQ(without_trailing_blanks(rendered_line(pass.terminal.output)), "Working");
   // At most four redraws a second: 6.5 seconds give no more than 27 counters.
   std::size_t draws = 0;

@@ -1,5 +1,6 @@
 // Both converters on whole files in a folder of the test's own: messages, backups, the
 // already-converted and refused cases, bad input and injected write failures.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -140,9 +141,8 @@ TEST_F(Converters, AShortLastRecordIsReportedAsDropped) {
   const std::string old = v2_echo_bytes("ONE") + v2_echo_bytes("TWO").substr(0, 700);
   t.write("VELLOMAR.DAT", old);
   EXPECT_EQ(kestrel({"VELLOMAR.DAT"}), 0);
-  EXPECT_NE(out.text().find("\nThe last 700 bytes of VELLOMAR.DAT are not a whole record and were dropped; "
-                            "VELLOMAR.V2D keeps them"),
-            std::string::npos)
+  EXPECT_THAT(out.text(), ::testing::HasSubstr("\nThe last 700 bytes of VELLOMAR.DAT are not a whole record and were dropped; "
+                            "VELLOMAR.V2D keeps them"))
       << out.text();
   EXPECT_EQ(t.read("VELLOMAR.DAT"), v3_echo_bytes("ONE"));
   EXPECT_EQ(t.read("VELLOMAR.V2D"), old);
@@ -268,9 +268,8 @@ TEST_F(Converters, AFailedWriteLeavesTheOldFileCompleteAndNoBackup) {
   FaultFileSystem full(*t.fs);
   fill_up_database(full);
   EXPECT_EQ(kestrel({"VELLOMAR.DAT"}, &full), 1);
-  EXPECT_NE(out.text().find("\nCannot write the new VELLOMAR.DAT: VELLOMAR.DAT.new: No space left on device"
-                            "\nVELLOMAR.DAT is left as it was\n"),
-            std::string::npos)
+  EXPECT_THAT(out.text(), ::testing::HasSubstr("\nCannot write the new VELLOMAR.DAT: VELLOMAR.DAT.new: No space left on device"
+                            "\nVELLOMAR.DAT is left as it was\n"))
       << out.text();
   EXPECT_EQ(t.read("VELLOMAR.DAT"), old);
   expect_files({"VELLOMAR.DAT"});
@@ -295,7 +294,7 @@ TEST_F(Converters, AFailedRenameLeavesTheOldFileAndNoBackup) {
     EXPECT_EQ(fresh.read("VELLOMAR.DAT"), old) << lose_target;
     EXPECT_FALSE(fresh.exists("VELLOMAR.V2D")) << lose_target;
     EXPECT_FALSE(fresh.exists("VELLOMAR.DAT.new")) << lose_target;
-    EXPECT_NE(text.text().find("\nVELLOMAR.DAT is left as it was"), std::string::npos) << text.text();
+    EXPECT_THAT(text.text(), ::testing::HasSubstr("\nVELLOMAR.DAT is left as it was")) << text.text();
   }
 }
 
@@ -306,8 +305,7 @@ TEST_F(Converters, AFailedDatabasePutsItsConfigurationBackToo) {
   FaultFileSystem full(*t.fs);
   fill_up_database(full);
   EXPECT_EQ(kestrel({}, &full), 1);
-  EXPECT_NE(out.text().find("\nVELLOMAR.DAT is left as it was\nVELLOMAR.CFG is put back as it was\n"),
-            std::string::npos)
+  EXPECT_THAT(out.text(), ::testing::HasSubstr("\nVELLOMAR.DAT is left as it was\nVELLOMAR.CFG is put back as it was\n"))
       << out.text();
   EXPECT_EQ(t.read("VELLOMAR.CFG"), cfg);
   EXPECT_EQ(t.read("VELLOMAR.DAT"), v2_echo_bytes("ONE"));

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -72,7 +73,7 @@ TEST_F(ChangeDatabase, SwitchesToTheChosenFileAndItsTags) {
   EXPECT_EQ(find_echo(ctx(), "OLD_ONE"), 1);
   EXPECT_EQ(ctx().db.path(), "OTHER.DAT");
   EXPECT_EQ(ctx().cfg.database.view(), "OTHER.DAT");
-  EXPECT_NE(output().find("Allocating index space for 3 entries in selected database"), std::string::npos);
+  EXPECT_THAT(output(), ::testing::HasSubstr("Allocating index space for 3 entries in selected database"));
   EXPECT_FALSE(tc_.exists("VELLOMAR.CFG"));  // the configuration file is not written
 }
 
@@ -89,7 +90,7 @@ TEST_F(ChangeDatabase, OffersThePatternFieldInRedTwoLinesAboveTheCursor) {
   // The picker at row 3 (clamped from 2), column 25, titled with the pattern; Down chose the
   // second name, and the second database's tags are there.
   EXPECT_EQ(s.text(3, 25, 1), "\xD5");
-  EXPECT_NE(s.row(3).find("*.dat"), std::string::npos);
+  EXPECT_THAT(s.row(3), ::testing::HasSubstr("*.dat"));
   EXPECT_EQ(s.text(4, 26, 9), "OTHER.DAT");
   EXPECT_EQ(s.text(5, 26, 12), "VELLOMAR.DAT");
   EXPECT_EQ(find_echo(ctx(), "OLD_TWO"), 0);
@@ -99,7 +100,7 @@ TEST_F(ChangeDatabase, OffersThePatternFieldInRedTwoLinesAboveTheCursor) {
 TEST_F(ChangeDatabase, AFileThatCannotBeOpenedKeepsThePresentDatabase) {
   start("\r\r", "OTHER.DAT");
   EXPECT_EQ(change_database(ctx()), 13);
-  EXPECT_NE(output().find("Error encountered while opening OTHER.DAT"), std::string::npos);
+  EXPECT_THAT(output(), ::testing::HasSubstr("Error encountered while opening OTHER.DAT"));
   // We chose to keep working on the open database: it is still open, indexed and findable.
   ASSERT_TRUE(ctx().db.is_open());
   EXPECT_EQ(ctx().db.path(), "VELLOMAR.DAT");
@@ -123,7 +124,7 @@ TEST_F(ChangeDatabase, NothingChosenChangesNothing) {
 TEST_F(ChangeDatabase, EscAtThePatternStillOffersThePickerWithThePreset) {
   start("\x19*.none\x1b\r");
   EXPECT_EQ(change_database(ctx()), 0);
-  EXPECT_NE(output().find("\xD5"), std::string::npos) << "the picker was drawn";
+  EXPECT_THAT(output(), ::testing::HasSubstr("\xD5")) << "the picker was drawn";
   EXPECT_EQ(ctx().db.path(), "OTHER.DAT");
   EXPECT_EQ(find_echo(ctx(), "NEW_TWO"), 0);
   EXPECT_EQ(find_echo(ctx(), "OLD_ONE"), 1);

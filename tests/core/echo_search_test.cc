@@ -170,7 +170,7 @@ TEST_F(EchoSearchTest, WithoutTextAndOutsideMenuModeNothingIsSearched) {
   EXPECT_EQ(find_by_keyword(ctx(), nullptr, 0), 1);
   EXPECT_EQ(ctx().db.position(), position);
   EXPECT_EQ(ctx().current_echo.areatag.str(), "COOKING");
-  EXPECT_EQ(tc_.terminal.output.find("Enter"), std::string::npos);
+  EXPECT_THAT(tc_.terminal.output, ::testing::Not(::testing::HasSubstr("Enter")));
 }
 
 class EchoSearchPromptTest : public EchoSearchTest {

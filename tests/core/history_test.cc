@@ -1,5 +1,6 @@
 #include "core/history.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -93,7 +94,7 @@ TEST_F(HistoryTest, LongActionWordIsStoredAndListedCutToNineCharacters) {
   args({"VELLOMAR", "HISTORY"});
   StringStream out;
   ASSERT_EQ(history(out), 0);
-  EXPECT_NE(out.str().find(" was submit-fo by "), std::string::npos) << out.str();
+  EXPECT_THAT(out.str(), ::testing::HasSubstr(" was submit-fo by ")) << out.str();
 }
 
 TEST_F(HistoryTest, HistoryFileThatCannotBeOpenedGivesTwo) {

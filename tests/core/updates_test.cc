@@ -1,5 +1,6 @@
 #include "core/updates.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -160,7 +161,7 @@ TEST_F(UpdatesTest, AddCheckLineShowsEmptyTextsForMissingRecords) {
     ASSERT_EQ(build_tag_index(cx), 0);
     cx.work_echo = echo("NEW");
     ASSERT_EQ(add_echo(cx), 0);
-    EXPECT_NE(fresh.terminal.output.find(c.line), std::string::npos) << fresh.terminal.output;
+    EXPECT_THAT(fresh.terminal.output, ::testing::HasSubstr(c.line)) << fresh.terminal.output;
     EXPECT_EQ(find_echo(cx, "NEW"), 0);
   }
 }
@@ -370,9 +371,9 @@ TEST_F(MergeUpdateTest, NewPasswordIsStoredAndTheLogNamesOnlyTheEcho) {
   EXPECT_EQ(stored(1).password.str(), "newsecret");
   EXPECT_TRUE(logged("Password changed for echo COOKING"));
   const std::string log = t.read(kLog);
-  EXPECT_EQ(log.find("newsecret"), std::string::npos);
-  EXPECT_EQ(log.find("oldsecret"), std::string::npos);
-  EXPECT_EQ(t.terminal.output.find("secret"), std::string::npos);
+  EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr("newsecret")));
+  EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr("oldsecret")));
+  EXPECT_THAT(t.terminal.output, ::testing::Not(::testing::HasSubstr("secret")));
 }
 
 TEST_F(MergeUpdateTest, MarkDeletedTakesTheSubmittersWholeMessengerEmailIncluded) {

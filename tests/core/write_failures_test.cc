@@ -1,6 +1,7 @@
 // Writing commands on a database or history file that cannot be written: the run ends
 // naming the file and the reason, nothing is claimed in the log that was not written, and
 // the files are left as they were.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -118,7 +119,7 @@ TEST_F(WriteFailures, EachWritingCommandEndsTheRunAndChangesNothing) {
     EXPECT_EQ(end.texts()[0].text.rfind(c.message, 0), 0u) << c.name << ": " << end.texts()[0].text;
     EXPECT_EQ(t.read(kDatabase), db_before) << c.name << ": the record must be whole and old";
     EXPECT_EQ(t.read(kHistoryFile), history_before) << c.name;
-    EXPECT_EQ(t.read(kLog).find(c.not_logged), std::string::npos) << c.name;
+    EXPECT_THAT(t.read(kLog), ::testing::Not(::testing::HasSubstr(c.not_logged))) << c.name;
     ctx.reset();
   }
   // The history file full after the record was written: the change stays, is logged as
@@ -132,7 +133,7 @@ TEST_F(WriteFailures, EachWritingCommandEndsTheRunAndChangesNothing) {
   ASSERT_TRUE(result.ended());
   EXPECT_EQ(result.ending().code(), kFileWriteFailedCode);
   EXPECT_EQ(result.ending().texts()[0].text, "\nCannot write VELLOMAR.HIS: No space left on device\n");
-  EXPECT_NE(t.read(kLog).find("Deleting echo BETA"), std::string::npos);
+  EXPECT_THAT(t.read(kLog), ::testing::HasSubstr("Deleting echo BETA"));
   EXPECT_EQ(t.read(kHistoryFile), history_before);
 }
 

@@ -1,5 +1,6 @@
 // The announcement of a processed submission against a real tosser (crashmail): the packet
 // Vellomar leaves in the secure inbound is tossed into the announcement area.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -69,9 +70,9 @@ TEST_F(AnnouncementInterop, ANewEchosAnnouncementIsTossedIntoTheAnnouncementArea
   EXPECT_EQ(h.from_name.str(), "Echo Announcer");
   EXPECT_EQ(h.subject.str(), "Added - NEW.ECHO");
   const std::string text = tossed[0].substr(kMessageHeaderSize);
-  EXPECT_NE(text.find("Echolist Announcement ...\r\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("NEW.ECHO"), std::string::npos) << text;
-  EXPECT_NE(text.find(" * Origin: The Desk (2:250/1.0)"), std::string::npos) << text;
+  EXPECT_THAT(text, ::testing::HasSubstr("Echolist Announcement ...\r\n")) << text;
+  EXPECT_THAT(text, ::testing::HasSubstr("NEW.ECHO")) << text;
+  EXPECT_THAT(text, ::testing::HasSubstr(" * Origin: The Desk (2:250/1.0)")) << text;
 }
 
 }  // namespace

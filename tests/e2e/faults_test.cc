@@ -6,6 +6,7 @@
 // the program as the user nobody (setpriv, from util-linux) on files that belong to root
 // and are mode 0444, in a folder everyone may write (for the logs). A size limit binds root
 // as well: `ulimit -f` is used as it is.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -102,16 +103,16 @@ TEST_F(Faults, EveryWritingCommandSaysWhyItCannotWriteAndChangesNothing) {
       const bool history_command = words[0] == "HISTORY";
       const std::string what = std::string(fault.name) + " " + words[0] + " " + words[1];
       EXPECT_EQ(r.exit_code, history_command ? 1 : 13) << what << "\n" << r.out << r.err;
-      EXPECT_NE(r.err.find("\nCannot write VELLOMAR."), std::string::npos) << what << ": " << r.err;
+      EXPECT_THAT(r.err, ::testing::HasSubstr("\nCannot write VELLOMAR.")) << what << ": " << r.err;
       const char* reason = fault.read_only ? "Permission denied" : "File too large";
-      EXPECT_NE(r.err.find(reason), std::string::npos) << what << ": " << r.err;
+      EXPECT_THAT(r.err, ::testing::HasSubstr(reason)) << what << ": " << r.err;
       EXPECT_EQ(read("VELLOMAR.DAT"), db) << what;
       EXPECT_EQ(read("VELLOMAR.HIS"), history) << what;
       const std::string log = read("VELLOMAR.LOG");
       for (const char* claim : {"Deleting echo", "Updating area", "Activating area"}) {
-        EXPECT_EQ(log.find(claim), std::string::npos) << what << " logged " << claim;
+        EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr(claim))) << what << " logged " << claim;
       }
-      EXPECT_NE(read("ERROR.LOG").find("Cannot write VELLOMAR."), std::string::npos) << what;
+      EXPECT_THAT(read("ERROR.LOG"), ::testing::HasSubstr("Cannot write VELLOMAR.")) << what;
       ::chmod(dir.file("VELLOMAR.CFG").c_str(), 0644);
       ::chmod(dir.file("VELLOMAR.DAT").c_str(), 0644);
       ::chmod(dir.file("VELLOMAR.HIS").c_str(), 0644);
@@ -127,14 +128,14 @@ TEST_F(Faults, AReadOnlyConfigurationAndDatabaseServeTheReadingCommands) {
   const std::string prefix = std::string(kNoHang) + read_only_prefix();
   const ProgramRun list = run({"LIST"}, prefix);
   EXPECT_EQ(list.exit_code, 0) << list.out << list.err;
-  EXPECT_NE(list.out.find("\nALPHA               (COOK) ALPHA talk"), std::string::npos) << list.out;
-  EXPECT_NE(list.out.find("\nBETA                (HOBBY) BETA talk"), std::string::npos) << list.out;
+  EXPECT_THAT(list.out, ::testing::HasSubstr("\nALPHA               (COOK) ALPHA talk")) << list.out;
+  EXPECT_THAT(list.out, ::testing::HasSubstr("\nBETA                (HOBBY) BETA talk")) << list.out;
   const ProgramRun display = run({"DISPLAY", "BETA"}, prefix);
   EXPECT_EQ(display.exit_code, 0) << display.out << display.err;
-  EXPECT_NE(display.out.find("BETA talk"), std::string::npos) << display.out;
+  EXPECT_THAT(display.out, ::testing::HasSubstr("BETA talk")) << display.out;
   const ProgramRun history = run({"HISTORY", "ALPHA"}, prefix);
   EXPECT_EQ(history.exit_code, 0) << history.out << history.err;
-  EXPECT_NE(history.out.find("\n    ALPHA                was updated"), std::string::npos) << history.out;
+  EXPECT_THAT(history.out, ::testing::HasSubstr("\n    ALPHA                was updated")) << history.out;
   EXPECT_EQ(read("VELLOMAR.CFG"), cfg) << "a read-only configuration is used, never rewritten";
   EXPECT_EQ(list.err, "");
 }
@@ -160,7 +161,7 @@ TEST_F(Faults, AFifoWhereAFileBelongsIsRefusedWithoutBlocking) {
     ASSERT_EQ(::mkfifo(dir.file(c.fifo).c_str(), 0666), 0);
     const ProgramRun r = run(c.words);
     EXPECT_EQ(r.exit_code, c.code) << c.fifo << " " << c.words[0] << "\n" << r.out << r.err;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.words[0] << ": " << r.err;
+    EXPECT_THAT(r.err, ::testing::HasSubstr(c.message)) << c.words[0] << ": " << r.err;
     std::filesystem::remove(dir.file(c.fifo));
   }
 }
@@ -171,9 +172,9 @@ TEST_F(Faults, ALoneSlashTIsTakenOutOfTheCommandWords) {
   const ProgramRun with_t = run({"LIST", "/T"});
   const ProgramRun before = run({"/t", "LIST"});
   EXPECT_EQ(with_t.exit_code, 0);
-  EXPECT_NE(with_t.out.find("\nBETA                (HOBBY) BETA talk"), std::string::npos) << with_t.out;
-  EXPECT_NE(before.out.find("\nBETA                (HOBBY) BETA talk"), std::string::npos) << before.out;
-  EXPECT_NE(plain.out.find("\nALPHA               (COOK) ALPHA talk"), std::string::npos) << plain.out;
+  EXPECT_THAT(with_t.out, ::testing::HasSubstr("\nBETA                (HOBBY) BETA talk")) << with_t.out;
+  EXPECT_THAT(before.out, ::testing::HasSubstr("\nBETA                (HOBBY) BETA talk")) << before.out;
+  EXPECT_THAT(plain.out, ::testing::HasSubstr("\nALPHA               (COOK) ALPHA talk")) << plain.out;
 }
 
 }  // namespace

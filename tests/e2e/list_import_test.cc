@@ -1,5 +1,6 @@
 // ELIST and CONVERT as whole runs: CONVERTS.DAT built from a small EList and from a "**"
 // list, and an ELIST whose default list is missing.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -61,7 +62,7 @@ TEST_F(ListImport, ElistWithNWritesEveryEntryAsAVersionThreeRecord) {
   write("TEST.LST", list);
   const ProgramRun r = run({"ELIST", "TEST.LST", "/N"});
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("\nONE.ECHO"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\nONE.ECHO")) << r.out;
   const std::string bytes = read("CONVERTS.DAT");
   ASSERT_EQ(bytes.size(), 3 * kEchoSize);
   const std::vector<ECHO> got = records(bytes);
@@ -110,15 +111,14 @@ TEST_F(ListImport, ConvertAsTheOnlyCommandOfARunHasNoListToRead) {
   write("OLD.LST", std::string("** OLDECHO\r\nAn old echo\r\nOldNet\r\nZone 1\r\n"));
   const ProgramRun r = run({"CONVERT"});
   EXPECT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_NE(r.out.find("Can't find file"), std::string::npos) << "no ELIST ran, so no name: " << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("Can't find file")) << "no ELIST ran, so no name: " << r.out;
   EXPECT_FALSE(std::filesystem::exists(dir.file("CONVERTS.DAT")));
 }
 
 TEST_F(ListImport, ElistWithTheDefaultNameMissingSaysSoAndEndsWithZero) {
   const ProgramRun r = run({"ELIST", "/N"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_NE(r.out.find("Can't find file ELIST.CUT\nPlease check your files or read\nthe documentation for more information.\n"),
-            std::string::npos)
+  EXPECT_THAT(r.out, ::testing::HasSubstr("Can't find file ELIST.CUT\nPlease check your files or read\nthe documentation for more information.\n"))
       << r.out;
   EXPECT_FALSE(std::filesystem::exists(dir.file("CONVERTS.DAT")));
 }

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -160,7 +161,7 @@ TEST_F(Housekeeping, SortOrdersByCaseAndKeepsEveryByte) {
   EXPECT_EQ(tags_of(stored()), (std::vector<std::string>{"A", "a", "b"}));
   EXPECT_EQ(database_records(stored())[2], b);
   EXPECT_EQ(tc.terminal.output.substr(0, 27), "\nSorting echoes in database");
-  EXPECT_NE(tc.terminal.output.find("b (0)\rA (2481)\ra (4962)\rA (2481)\ra (4962)\rb (0)\r"), std::string::npos)
+  EXPECT_THAT(tc.terminal.output, ::testing::HasSubstr("b (0)\rA (2481)\ra (4962)\rA (2481)\ra (4962)\rb (0)\r"))
       << tc.terminal.output;
   EXPECT_FALSE(tc.exists("echolist.srt"));
   EXPECT_FALSE(tc.exists("echolist.bak"));
@@ -201,7 +202,7 @@ TEST_F(Housekeeping, SortOfAnotherDatabaseByName) {
 TEST_F(Housekeeping, SortOrPackOfAMissingDatabaseCreatesNothing) {
   use_database({make_echo("Z")});
   EXPECT_EQ(sort_database(ctx(), "NOSUCH.DAT"), 1);
-  EXPECT_NE(tc.terminal.output.find("Error encountered while opening NOSUCH.DAT"), std::string::npos);
+  EXPECT_THAT(tc.terminal.output, ::testing::HasSubstr("Error encountered while opening NOSUCH.DAT"));
   EXPECT_FALSE(tc.exists("NOSUCH.DAT"));
   EXPECT_EQ(burn_deleted(ctx(), "NOSUCH.DAT"), 1);
   EXPECT_FALSE(tc.exists("NOSUCH.DAT"));

@@ -2,6 +2,7 @@
 // when nobody can be reached.
 #include "netmail/notifications.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "core/history.h"
@@ -44,9 +45,9 @@ TEST_F(Notify, AnUnreachableModeratorIsNotifiedThroughTheMessenger) {
   EXPECT_EQ(h.subject.str(), "Echolist notification");
   EXPECT_EQ(h.dest_net, 250);
   EXPECT_EQ(h.dest_node, 7);
-  EXPECT_NE(msg.find("\x01PID: Vellomar 3.48\rHello.\r\n\r\nFIDO.TALK"), std::string::npos);
+  EXPECT_THAT(msg, ::testing::HasSubstr("\x01PID: Vellomar 3.48\rHello.\r\n\r\nFIDO.TALK"));
   EXPECT_TRUE(msg.ends_with("\r\nBye.\r\n\r--- Vellomar 3.48\r\0\0"s));
-  EXPECT_NE(log().find("Sending Echolist notification 4.MSG to Sam Sender at 2:250/7\r\n"), std::string::npos);
+  EXPECT_THAT(log(), ::testing::HasSubstr("Sending Echolist notification 4.MSG to Sam Sender at 2:250/7\r\n"));
 }
 
 TEST_F(Notify, NobodyReachableLeavesNoFileAndTheNumberIsUsedAgain) {
@@ -54,7 +55,7 @@ TEST_F(Notify, NobodyReachableLeavesNoFileAndTheNumberIsUsedAgain) {
   ASSERT_EQ(read_echo(ctx(), 0), 0);
   EXPECT_EQ(notify_moderator(ctx(), netmail, "Echolist notification"), 1);
   EXPECT_EQ(console(), "\n  Don't know who to notify for LOST.ECHO");
-  EXPECT_NE(log().find("Don't know who to notify for LOST.ECHO\r\n"), std::string::npos);
+  EXPECT_THAT(log(), ::testing::HasSubstr("Don't know who to notify for LOST.ECHO\r\n"));
   EXPECT_FALSE(has_message(1));
   ASSERT_EQ(read_echo(ctx(), 1), 0);
   EXPECT_EQ(notify_moderator(ctx(), netmail, "Echolist notification"), 0);
@@ -150,7 +151,7 @@ class NotifyWithKeys : public MailFixture {
 TEST_F(NotifyWithKeys, AKeyPressedAsksWhetherToContinueAndNStops) {
   database({sample_echo("A", kMod), sample_echo("B", kMod)});
   EXPECT_EQ(notify_echoes(ctx(), netmail, "*", std::nullopt), 0);
-  EXPECT_NE(console().find("Continue (Y/n)? N"), std::string::npos);
+  EXPECT_THAT(console(), ::testing::HasSubstr("Continue (Y/n)? N"));
   EXPECT_FALSE(has_message(1));
 }
 
@@ -208,7 +209,7 @@ TEST_F(Warnings, TheThirtiethAndLaterAreHumpteenthAndTheNormalizedYearIsStored) 
   cfg().MaxWarnings = 40;
   database({old});
   EXPECT_EQ(send_warnings(ctx(), netmail, false), 0);
-  EXPECT_NE(console().find("\nSending humpteenth warning for echo OLD"), std::string::npos);
+  EXPECT_THAT(console(), ::testing::HasSubstr("\nSending humpteenth warning for echo OLD"));
   EXPECT_EQ(stored(0).update.da_year, 1995);
   EXPECT_EQ(stored(0).space.WarnCount, 31);
 }
@@ -218,7 +219,7 @@ TEST_F(Warnings, AWarningThatCouldNotGoOutLeavesCountAndHistoryAlone) {
   old.update = date{2020, 1, 1};
   database({old});
   EXPECT_EQ(send_warnings(ctx(), netmail, false), 0);
-  EXPECT_NE(console().find("Don't know who to notify for OLD"), std::string::npos);
+  EXPECT_THAT(console(), ::testing::HasSubstr("Don't know who to notify for OLD"));
   EXPECT_EQ(stored(0).space.WarnCount, 0);
   EXPECT_FALSE(t.exists(kHistoryFile));
 }

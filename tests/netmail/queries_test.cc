@@ -1,5 +1,6 @@
 #include "netmail/queries.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -182,7 +183,7 @@ TEST(QueryTest, AnInternetUserIsAnsweredThroughTheGatewayWithAToLine) {
                            crlf("\n\nSearching for Areatag FIDONEWS...\n\n" + tag20("FIDONEWS") + "(FN) FidoNet News") +
                            "To: bob@example.net\r\r\n" + kTear + kNuls;
   EXPECT_EQ(got, want);
-  EXPECT_NE(folder.tc_.terminal.output.find("\nReplying with message to Jane Asker at 3:250/42"), std::string::npos);
+  EXPECT_THAT(folder.tc_.terminal.output, ::testing::HasSubstr("\nReplying with message to Jane Asker at 3:250/42"));
 }
 
 TEST(QueryTest, WithoutAGatewayTheAnswerGoesBackToTheSenderUnderTheAddress) {
@@ -199,17 +200,16 @@ TEST(QueryTest, TheDetailFormIsTheLongEntry) {
   const std::string got = folder.answer("/TAG FIDONEWS");
   const std::string findings = crlf("\n\nSearching for Areatag FIDONEWS...\n\n" + tag20("FIDONEWS") + "\n     FidoNet News" +
                                     sp(58) + "\n          No Description given\n          Status: Active  ");
-  EXPECT_NE(got.find(crlf(kIntro) + findings), std::string::npos) << got;
-  EXPECT_NE(got.find(crlf("\n     Moderators:   First Last, 2:250/1")), std::string::npos);
+  EXPECT_THAT(got, ::testing::HasSubstr(crlf(kIntro) + findings)) << got;
+  EXPECT_THAT(got, ::testing::HasSubstr(crlf("\n     Moderators:   First Last, 2:250/1")));
 }
 
 TEST(QueryTest, TheSubmissionFormHasALineEndOnEachSide) {
   QueryFolder folder;
   const std::string got = folder.answer("/MODUPD /T COOKING");
-  EXPECT_NE(got.find(crlf("Searching for Areatag COOKING...\n\n\nTAGname COOKING\nTITLe   Recipes and food")),
-            std::string::npos)
+  EXPECT_THAT(got, ::testing::HasSubstr(crlf("Searching for Areatag COOKING...\n\n\nTAGname COOKING\nTITLe   Recipes and food")))
       << got;
-  EXPECT_EQ(got.find("SECRET"), std::string::npos);
+  EXPECT_THAT(got, ::testing::Not(::testing::HasSubstr("SECRET")));
 }
 
 TEST(QueryTest, HelpTextFollowsTheFindings) {
@@ -236,14 +236,14 @@ TEST(QueryTest, AFormatLineThatCannotBeReadIsShownOnTheConsole) {
   EXPECT_EQ(folder.answer("/FORMAT\r%Tag\r\r/T FN_ONE"),
             plain_answer("\n\nSearching for Areatag FN_ONE...\nFN_ONE\n"));
   const std::string& console = folder.tc_.terminal.output;
-  EXPECT_NE(console.find("\aError in Formatting"), std::string::npos);
-  EXPECT_NE(console.find("\n - any key - "), std::string::npos);
+  EXPECT_THAT(console, ::testing::HasSubstr("\aError in Formatting"));
+  EXPECT_THAT(console, ::testing::HasSubstr("\n - any key - "));
 }
 
 TEST(QueryTest, ASearchWordBeforeAnyModeOnlyNotesItOnTheConsole) {
   QueryFolder folder;
   EXPECT_EQ(folder.answer("FIDONEWS"), plain_answer(""));
-  EXPECT_NE(folder.tc_.terminal.output.find("\nNot ready for prime time"), std::string::npos);
+  EXPECT_THAT(folder.tc_.terminal.output, ::testing::HasSubstr("\nNot ready for prime time"));
 }
 
 TEST(QueryTest, BadBodiesStillGetABoundedAnswer) {
@@ -290,8 +290,7 @@ TEST(QueryTest, TheCookbookAnswerFollowsTheNetmailDefaults) {
            "\n      Yield: 4 bowls\n\n\n\nMMMMM\n") +
       kTear + kNuls;
   EXPECT_EQ(folder.tc_.read("MAIL/1.msg"), want);
-  EXPECT_NE(folder.tc_.terminal.output.find("\n  Replying with message (1.MSG) to Jane Asker at 3:250/42"),
-            std::string::npos);
+  EXPECT_THAT(folder.tc_.terminal.output, ::testing::HasSubstr("\n  Replying with message (1.MSG) to Jane Asker at 3:250/42"));
 }
 
 }  // namespace

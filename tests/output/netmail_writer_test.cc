@@ -1,5 +1,6 @@
 #include "output/netmail_writer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -130,8 +131,8 @@ TEST_F(NetmailWriterTest, ControlLinesFollowTheAddresses) {
 TEST_F(NetmailWriterTest, ConsecutiveMessagesWaitASecondAndNeverShareASerial) {
   const NODE from = node_of("K", 8, 8101, 999, 0), to = node_of("N", 8, 8101, 1, 0);
   const std::string first = send(from, to), second = send(from, to);
-  EXPECT_NE(first.find("0507131b"), std::string::npos);
-  EXPECT_NE(second.find("0607131b"), std::string::npos);
+  EXPECT_THAT(first, ::testing::HasSubstr("0507131b"));
+  EXPECT_THAT(second, ::testing::HasSubstr("0607131b"));
   EXPECT_EQ(clock.since_start(), std::chrono::seconds(2));
 }
 

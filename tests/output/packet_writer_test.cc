@@ -1,5 +1,6 @@
 #include "output/packet_writer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,9 +75,8 @@ TEST_F(PacketWriterTest, APointKeeperIsPointedInMsgidAndOriginAndPercentSignsSta
   out->write("A %s in the body\n");
   ASSERT_TRUE(end_pkt_msg(std::move(out), cfg).ok());
   const std::string bytes = read("SECURE/00fa0064.PKT");
-  EXPECT_NE(bytes.find("50% off\0AREA:TEST\r\n\x01MSGID: 2:250/100.7@fidonet 0507131b\r\n"s), std::string::npos);
-  EXPECT_NE(bytes.find("A %s in the body\r\n\r--- Vellomar 3.48\r * Origin: 100% keeper (2:250/100.7)\r"),
-            std::string::npos);
+  EXPECT_THAT(bytes, ::testing::HasSubstr("50% off\0AREA:TEST\r\n\x01MSGID: 2:250/100.7@fidonet 0507131b\r\n"s));
+  EXPECT_THAT(bytes, ::testing::HasSubstr("A %s in the body\r\n\r--- Vellomar 3.48\r * Origin: 100% keeper (2:250/100.7)\r"));
   PacketHeader h;
   ASSERT_TRUE(read_packet_header(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), kPacketHeaderSize), h));
   EXPECT_EQ(h.orig_point, 7);
@@ -112,8 +112,8 @@ TEST_F(PacketWriterTest, PostRulesCopiesTheRuleFileOrReportsItMissing) {
   EXPECT_EQ(terminal.output, "\n  Posting rules for echo test.echo");
   const std::string bytes = packet();
   EXPECT_EQ(bytes.substr(kPacketHeaderSize + 14 + 20, 4), "All\0"s);
-  EXPECT_NE(bytes.find("TEST.ECHO rules\0AREA:TEST.ECHO\r\n"s), std::string::npos);
-  EXPECT_NE(bytes.find("\rRules for area TEST.ECHO ...\r\nBe kind.\r\n--- no tear\r\n\r--- Vellomar"), std::string::npos);
+  EXPECT_THAT(bytes, ::testing::HasSubstr("TEST.ECHO rules\0AREA:TEST.ECHO\r\n"s));
+  EXPECT_THAT(bytes, ::testing::HasSubstr("\rRules for area TEST.ECHO ...\r\nBe kind.\r\n--- no tear\r\n\r--- Vellomar"));
 
   echo.RuleFile.assign("../x");  // a name from outside never leaves rulepath
   EXPECT_EQ(post_rules(tools, echo, "TEST.ECHO"), 1);
@@ -128,9 +128,8 @@ TEST_F(PacketWriterTest, PostQueryFramesTheEntryForTheModerator) {
   EXPECT_EQ(post_query(tools, echo, [](TextStream& out) { out.write("\nENTRY"); }), 0);
   EXPECT_EQ(terminal.output, "\n  Creating echolist query for AREA: TEST.ECHO");
   const std::string bytes = packet();
-  EXPECT_NE(bytes.find("\0Mo Derator or Current Moderator\0Echo Keeper\0TEST.ECHO echolist entry\0AREA:TEST.ECHO\r\n"s),
-            std::string::npos);
-  EXPECT_NE(bytes.find("\rPlease check:\r\n\r\nENTRY\r\nThanks\r\n\r--- Vellomar"), std::string::npos);
+  EXPECT_THAT(bytes, ::testing::HasSubstr("\0Mo Derator or Current Moderator\0Echo Keeper\0TEST.ECHO echolist entry\0AREA:TEST.ECHO\r\n"s));
+  EXPECT_THAT(bytes, ::testing::HasSubstr("\rPlease check:\r\n\r\nENTRY\r\nThanks\r\n\r--- Vellomar"));
 }
 
 TEST(PacketHeaderRecord, ReadsBackWhatItWrites) {

@@ -1,5 +1,6 @@
 #include "publish/echolist_publishing.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -116,7 +117,7 @@ TEST_F(Publishing, UplinkAndDeleteListsSplitByStatus) {
 TEST_F(Publishing, UplinkWithoutHatchProgramStartsNothing) {
   ASSERT_EQ(publish_uplink(ctx()), 0);
   EXPECT_TRUE(tc.runner.programs.empty());
-  EXPECT_NE(tc.terminal.output.find("\nHatching areafix uplink file UPLINK.LST ...\n()"), std::string::npos);
+  EXPECT_THAT(tc.terminal.output, ::testing::HasSubstr("\nHatching areafix uplink file UPLINK.LST ...\n()"));
 }
 
 constexpr const char* kWarning =
@@ -192,7 +193,7 @@ TEST_F(Publishing, ArchiveThatCannotStartStopsBeforeTheHatch) {
   EXPECT_EQ(publish_echolist(ctx(), frames), 1);
   EXPECT_EQ(tc.runner.commands, (std::vector<std::string>{"zip it"}));
   EXPECT_EQ(tc.terminal.errors, " error in archive command: cannot start\n");
-  EXPECT_EQ(tc.terminal.output.find("Hatching"), std::string::npos);
+  EXPECT_THAT(tc.terminal.output, ::testing::Not(::testing::HasSubstr("Hatching")));
   EXPECT_TRUE(tc.exists("ECHOLIST.TXT"));  // the list itself is complete and in place
 }
 
@@ -200,7 +201,7 @@ TEST_F(Publishing, EmptyArchiveCommandGoesStraightToTheHatch) {
   ctx().cfg.list_hatchcmd.assign("hatch it");
   ASSERT_EQ(publish_echolist(ctx(), frames), 0);
   EXPECT_EQ(tc.runner.commands, (std::vector<std::string>{"hatch it"}));
-  EXPECT_NE(tc.terminal.output.find("\nArchiving echolist ECHOLIST.TXT ...\n()\nHatching"), std::string::npos);
+  EXPECT_THAT(tc.terminal.output, ::testing::HasSubstr("\nArchiving echolist ECHOLIST.TXT ...\n()\nHatching"));
 }
 
 TEST_F(Publishing, AListThatCannotBeCreatedChangesNothing) {
@@ -208,7 +209,7 @@ TEST_F(Publishing, AListThatCannotBeCreatedChangesNothing) {
   ctx().cfg.listfile.assign("NOFOLDER\\ECHOLIST.TXT");
   ctx().cfg.list_archivecmd.assign("zip it");
   EXPECT_EQ(publish_echolist(ctx(), frames), kListNotCreated);
-  EXPECT_NE(tc.terminal.errors.find("Can't create NOFOLDER\\ECHOLIST.TXT"), std::string::npos) << tc.terminal.errors;
+  EXPECT_THAT(tc.terminal.errors, ::testing::HasSubstr("Can't create NOFOLDER\\ECHOLIST.TXT")) << tc.terminal.errors;
   EXPECT_TRUE(tc.runner.commands.empty());
   // The delete list is not made when the uplink list cannot be, and an old list stays whole.
   tc.write("NETWORK.NO", "old delete list");
@@ -277,8 +278,8 @@ TEST_F(Publishing, HtmlExtensionSwitch) {
   tc.write("ATOZ.HDR", "<html><body>");
   ASSERT_EQ(publish_html(ctx(), frames, true), 0);
   const std::string list = tc.read("ECHOLIST.HTM");
-  EXPECT_NE(list.find("<a href=\"a.html#ALPHA\">"), std::string::npos);
-  EXPECT_NE(list.find("<a href=\"etal.html#d1STECHO\">"), std::string::npos);
+  EXPECT_THAT(list, ::testing::HasSubstr("<a href=\"a.html#ALPHA\">"));
+  EXPECT_THAT(list, ::testing::HasSubstr("<a href=\"etal.html#d1STECHO\">"));
   EXPECT_TRUE(tc.exists("z.html"));
   EXPECT_TRUE(tc.exists("etal.html"));
   EXPECT_FALSE(tc.exists("a.htm"));
@@ -303,7 +304,7 @@ TEST_F(Publishing, GroupList) {
   const std::vector<ECHO> e = sample_echoes();
   EXPECT_EQ(tc.read("NETLONG.TXT"),
             crlf("Net group\n" + layout_of(e[0], long_entry) + layout_of(e[4], long_entry) + "\n"));
-  EXPECT_NE(tc.terminal.output.find("\nPublishing special echolist NETLONG.TXT ...\n"), std::string::npos);
+  EXPECT_THAT(tc.terminal.output, ::testing::HasSubstr("\nPublishing special echolist NETLONG.TXT ...\n"));
 }
 
 TEST_F(Publishing, NodeListLongIncludesDeletedEntries) {

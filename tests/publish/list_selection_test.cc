@@ -1,5 +1,6 @@
 #include "publish/list_selection.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -206,8 +207,8 @@ TEST_F(ListSelection, OutdatedListsEntriesOlderThanThePurgePeriod) {
   // The long layout shows the four-digit year; the record on disk keeps its two digits.
   const std::string before = tc.read("VELLOMAR.DAT");
   EXPECT_EQ(list({"outdated", "LONG"}), 0);
-  EXPECT_NE(output().find("Last changed: 21-Nov-2026 by "), std::string::npos);
-  EXPECT_EQ(output().find("Last changed: 21-Nov-26 by "), std::string::npos);
+  EXPECT_THAT(output(), ::testing::HasSubstr("Last changed: 21-Nov-2026 by "));
+  EXPECT_THAT(output(), ::testing::Not(::testing::HasSubstr("Last changed: 21-Nov-26 by ")));
   EXPECT_EQ(tc.read("VELLOMAR.DAT"), before);
   EXPECT_EQ(static_cast<unsigned char>(before[4 * kEchoSize + 1076]), 26);
 }

@@ -1,4 +1,5 @@
 // The keeper's archive and hatch commands run as real child processes.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -102,7 +103,7 @@ TEST_F(ChildCommands, MissingHatchProgramLeavesTheListsInPlace) {
   ctx.cfg.upl_hatchcmd.assign("no-such-hatch-program");
   EXPECT_EQ(publish_uplink(ctx), 0);
   EXPECT_TRUE(tc.exists("UPLINK.LST"));
-  EXPECT_NE(tc.terminal.output.find("(no-such-hatch-program)"), std::string::npos);
+  EXPECT_THAT(tc.terminal.output, ::testing::HasSubstr("(no-such-hatch-program)"));
 }
 
 }  // namespace

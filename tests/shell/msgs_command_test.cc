@@ -1,5 +1,6 @@
 // MSGS and -m from the command line: the folder word, and the end of the run when the
 // database cannot be written (its texts are written by the program's entry, see the e2e test).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -83,8 +84,8 @@ TEST_F(MsgsCommand, ADatabaseThatCannotBeWrittenEndsTheRunWith13AndNoLaterOption
   EXPECT_EQ(ran.ending().code(), 13);
   EXPECT_EQ(t.read("MAIL/3.MSG"), message) << "the message stays for the next run";
   const std::string log = t.read("VELLOMAR.LOG");
-  EXPECT_NE(log.find("Executing command line options m"), std::string::npos);
-  EXPECT_EQ(log.find("Executing command line options s"), std::string::npos) << "-s must not run after the fatal end";
+  EXPECT_THAT(log, ::testing::HasSubstr("Executing command line options m"));
+  EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr("Executing command line options s"))) << "-s must not run after the fatal end";
 }
 
 }  // namespace
