@@ -1,13 +1,34 @@
 #include "housekeeping/database_files.h"
 
+#include <span>
+#include <vector>
+
 #include "core/context.h"
 #include "core/database.h"
+#include "core/echo_record.h"
 
 namespace vellomar {
 
 bool open_other_database(Context& ctx, const std::string& path) {
   // Never created here: a mistyped name must not leave an empty database behind.
   return !ctx.fs.is_directory(path) && ctx.db.switch_to(ctx.fs, path).ok();
+}
+
+Status carry_partial_record(Context& ctx, File& work, std::size_t& carried) {
+  carried = 0;
+  if (!ctx.db.seek_record(ctx.db.record_count())) return Status::io_error(ctx.db.path() + ": cannot position");
+  std::vector<std::uint8_t> tail(kEchoSize);
+  std::size_t got = 0;
+  if (!ctx.db.read_bytes(tail, got)) return Status::io_error(ctx.db.path() + ": cannot read");
+  carried = got;  // less than one record, since the position stands behind the last whole one
+  if (got == 0) return Status();
+  return work.write(std::span<const std::uint8_t>(tail.data(), got));
+}
+
+void report_partial_record(Context& ctx, std::size_t carried) {
+  if (carried == 0) return;
+  ctx.screen.print("\nThe last %d bytes of %s are not a whole record; they stay at its end", static_cast<int>(carried),
+                   ctx.db.path().c_str());
 }
 
 Status replace_database(Context& ctx, const std::string& work, const std::string& backup) {

@@ -23,6 +23,15 @@ inline constexpr const char* kDatabaseBackup = "echolist.bak";
 // that was open then stays open, so the run can go on with it.
 bool open_other_database(Context& ctx, const std::string& path);
 
+// Copies the bytes behind the last whole record of the open database (a record cut short,
+// say by a full disk) to the end of `work`, so that rewriting the database loses nothing
+// that was in it; `carried` is their number. The reads and searches ignore them as before.
+Status carry_partial_record(Context& ctx, File& work, std::size_t& carried);
+
+// Says on the console that `carried` bytes at the end of the database are no whole record
+// and stayed at its end; nothing when there are none.
+void report_partial_record(Context& ctx, std::size_t carried);
+
 // Closes the database and puts the finished, synced `work` file under the database's name:
 // the old file is kept as `backup` (a hard link, or a copy), the work file renamed over the
 // real name (atomic), and the backup removed. On a failure the real name still holds the old

@@ -103,8 +103,9 @@ int sort_database(Context& ctx, std::string_view other_database) {
     }
     ctx.screen.print("%s (%d)\r", ctx.current_echo.areatag.str().c_str(), static_cast<int>(element.position));
   }
+  std::size_t carried = 0;
   // The sorted file must be whole on disk before it may take the database's name.
-  if (!work->flush(true).ok()) {
+  if (!carry_partial_record(ctx, *work, carried).ok() || !work->flush(true).ok()) {
     ctx.screen.print("\nCan't write area #%d", static_cast<int>(table.size()));
     return 1;
   }
@@ -122,6 +123,7 @@ int sort_database(Context& ctx, std::string_view other_database) {
     (void)build_tag_index(ctx);
     return 1;
   }
+  report_partial_record(ctx, carried);
   (void)build_tag_index(ctx);
   return 0;
 }

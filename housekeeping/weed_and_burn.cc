@@ -12,6 +12,15 @@
 #include "platform/path.h"
 
 namespace vellomar {
+namespace {
+
+// The database under its real name is untouched; only the work file is incomplete.
+int report_unwritten_work(Context& ctx) {
+  ctx.screen.print_error("\nCan't write %s; %s is unchanged\n", kPackWorkFile, ctx.db.path().c_str());
+  return 1;
+}
+
+}  // namespace
 
 int weed_outdated(Context& ctx) {
   log_activity(ctx, "Weeding out old echoes");
@@ -27,7 +36,11 @@ int weed_outdated(Context& ctx) {
     if (age <= ctx.cfg.PurgePeriod) continue;  // not written: the normalized year stays unwritten too
     e.ActiveStatus = kStatusDeleted;
     e.deletion = now;
-    if (rewrite_current(ctx) != 0) return 1;
+    if (rewrite_current(ctx) != 0) {
+      // Told, not silent: the record stays as it was and the keeper should know the weed stopped.
+      ctx.screen.print_error("\nCan't write echo %s back to %s\n", e.areatag.str().c_str(), ctx.db.path().c_str());
+      return 1;
+    }
     log_activity(ctx, "Weeded echo %s", e.areatag.str().c_str());
     (void)write_history(ctx, "deleted", "Vellomar");
   }
@@ -63,9 +76,11 @@ int burn_deleted(Context& ctx, std::string_view other_database) {
       if (is_plain_file_name(e.RuleFile.view())) (void)ctx.fs.remove(ctx.cfg.rulepath.str() + e.RuleFile.str());
       continue;
     }
-    if (!work->write(write_echo_record(e)).ok()) return 1;
+    if (!work->write(write_echo_record(e)).ok()) return report_unwritten_work(ctx);
   }
-  if (!work->flush(true).ok()) return 1;
+  std::size_t carried = 0;
+  if (!carry_partial_record(ctx, *work, carried).ok()) return report_unwritten_work(ctx);
+  if (!work->flush(true).ok()) return report_unwritten_work(ctx);
   work.reset();
 
   const Status replaced = replace_database(ctx, kPackWorkFile, kDatabaseBackup);
@@ -74,6 +89,7 @@ int burn_deleted(Context& ctx, std::string_view other_database) {
     return 1;
   }
   (void)build_tag_index(ctx);
+  if (replaced.ok()) report_partial_record(ctx, carried);
   if (!replaced.ok()) {
     // Not silent: the database keeps its burned echoes and the packed copy waits under its work name.
     ctx.screen.print_error("\nThe packed database could not replace %s: %s\n", ctx.db.path().c_str(),

@@ -249,7 +249,14 @@ int publish_uplink(Context& ctx) {
   const std::string hatch = ctx.cfg.upl_hatchcmd.str();
   if (!hatch.empty()) {
     int exit_code = 0;
-    (void)ctx.runner.run_program(hatch, exit_code);  // its result is not examined
+    // Its exit code is not examined; a program that cannot be started at all is told, so
+    // the keeper does not take the list for hatched.
+    const Status started = ctx.runner.run_program(hatch, exit_code);
+    if (!started.ok()) {
+      const std::string reason = system_reason(started);
+      ctx.screen.print_error(" error in hatch command: %s\n", reason.c_str());
+      log_activity(ctx, " Error: %s", reason.c_str());
+    }
   }
   ctx.screen.print("\nHatching areafix uplink file %s ...\n(%s)", uplink_name.c_str(), hatch.c_str());
   return 0;

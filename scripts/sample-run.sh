@@ -36,6 +36,10 @@ run find.txt -fcooking
 run activate.txt ACTIVATE NEW_IDEAS
 run update.txt UPDATE GARDEN_PATCH /N
 run history.txt HISTORY
+# The job ends by publishing the lists the keeper distributes.
+run publish-long.txt PUBLISH LONG
+run publish-uplink.txt PUBLISH SHORT
+run publish-html.txt PUBLISH HTML
 echo
 echo "Results are in $work: the *.txt files above, the activity log VELLOMAR.LOG,"
 echo "ERROR.LOG, the history file VELLOMAR.HIS and the updated database VELLOMAR.DAT."
@@ -48,3 +52,14 @@ echo
 echo "The short list:"
 sed -n '/^Allocating/,$p' short-list.txt
 echo
+echo
+echo "The published lists (names from the sample's VELLOMAR.CFG):"
+for list in "ECHOMAIL.LST:the long echolist" "NETWORK.NA:the areafix uplink list" \
+            "NETWORK.NO:the delete list" "ECHOLIST.HTM:the HTML echolist"; do
+  file=${list%%:*}
+  if [ -f "$file" ]; then
+    echo "  ${list#*:}: $work/$file"
+  else
+    echo "  ${list#*:}: $work/$file was not written (see the publish-*.txt files)"
+  fi
+done

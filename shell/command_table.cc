@@ -21,7 +21,7 @@ const std::array<CommandRow, 34> kVerboseCommands = {{
     {"DISPLAY", "DISPLAY <areatag> [LIKE <format file>|MODUPD|RULES].\n", cmd_display},
     {"NOTIFY", "NOTIFY <tagspec|@group|^moderator|~messenger|ALL> = notify moderators.\n", cmd_notify},
     {"ANNOUNCE", "ANNOUNCE <areatag|DELETED> = announce.\n", cmd_announce},
-    {"SORT", "SORT [database] = sort database.\n", nullptr, "SORT"},
+    {"SORT", "SORT [database] = sort database.\n", cmd_sort},
     {"DELETE", "DELETE  = delete outdated echoes.\n", cmd_delete},
     {"PACK", "PACK [database] = pack database.\n", cmd_pack},
     {"LIST",

@@ -2,12 +2,15 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/prompts.h"
 #include "core/database.h"
 #include "core/history.h"
 #include "core/text_stream.h"
 #include "core/updates.h"
+#include "housekeeping/database_sort.h"
+#include "housekeeping/weed_and_burn.h"
 #include "editing/add_dialogue.h"
 #include "editing/edit_screen.h"
 #include "netmail/mail_processing.h"
@@ -18,6 +21,7 @@
 #include "netmail/notifications.h"
 #include "output/posting.h"
 #include "platform/path.h"
+#include "publish/echolist_publishing.h"
 #include "publish/entry_formats.h"
 #include "publish/format_file.h"
 #include "publish/list_selection.h"
@@ -191,14 +195,17 @@ OrEnd<int> cmd_announce(Context& ctx, const CommandLine& args) { return run_anno
 
 OrEnd<int> cmd_delete(Context& ctx, const CommandLine& args) {
   const std::string_view word = args.slot(2);
-  if (word.empty()) return command_not_available(ctx, "DELETE (the weed run)");
-  if (equal_ignoring_case(word, "OUTDATED")) return command_not_available(ctx, "DELETE OUTDATED");
-  return drop_echo(ctx, word);
+  if (word.empty()) return weed_outdated(ctx);
+  // The usage screen offers "DELETE OUTDATED" for deleting the outdated echoes: it weeds.
+  if (equal_ignoring_case(word, "OUTDATED")) return weed_outdated(ctx);
+  return with_follow_up_mail(ctx, [&] { return drop_echo(ctx, word); });
 }
+
+OrEnd<int> cmd_sort(Context& ctx, const CommandLine& args) { return sort_database(ctx, args.slot(2)); }
 
 OrEnd<int> cmd_pack(Context& ctx, const CommandLine& args) {
   if (equal_ignoring_case(args.slot(2), "GROUPS")) return with_groups(ctx, pack_groups);
-  return command_not_available(ctx, "PACK");
+  return burn_deleted(ctx, args.slot(2));
 }
 OrEnd<int> run_list(Context& ctx, std::string_view word, std::string_view second, std::string_view third,
                     std::optional<KeyPause> pause_after) {
@@ -214,7 +221,18 @@ OrEnd<int> cmd_list(Context& ctx, const CommandLine& args) {
 OrEnd<int> cmd_publish(Context& ctx, const CommandLine& args) {
   if (args.slot(2).empty()) return 0;
   if (equal_ignoring_case(args.slot(2), "GROUPS")) return with_groups(ctx, write_group_list);
-  return command_not_available(ctx, "PUBLISH");
+  // The words after PUBLISH: the list, then a layout and a format file name at most.
+  std::vector<std::string> words;
+  for (int i = 2; i < args.argc && i <= 4; ++i) words.emplace_back(args.slot(i));
+  // An @group list takes the file names of the group's own record where it has them.
+  std::optional<GroupListFiles> group_files;
+  if (!words.empty() && words[0].starts_with('@')) {
+    GroupTools tools = group_tools(ctx);
+    OrEnd<int> found = find_group(tools, std::string_view(words[0]).substr(1, 5));
+    if (found.ended()) return found;
+    if (found.value() == 0) group_files = GroupListFiles{ctx.group.listfile.str(), ctx.group.uplinkfile.str()};
+  }
+  return publish_command(ctx, ctx.netmail, words, group_files ? &*group_files : nullptr);
 }
 
 OrEnd<int> cmd_config(Context& ctx, const CommandLine&) { return command_not_available(ctx, unbuilt::kConfigEditor); }

@@ -32,6 +32,7 @@ OrEnd<int> cmd_history(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_notify(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_announce(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_pack(Context& ctx, const CommandLine& args);
+OrEnd<int> cmd_sort(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_browse(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_submit(Context& ctx, const CommandLine& args);
 OrEnd<int> cmd_warnings(Context& ctx, const CommandLine& args);

@@ -10,8 +10,11 @@
 #include "core/updates.h"
 #include "editing/add_dialogue.h"
 #include "editing/edit_screen.h"
+#include "housekeeping/database_sort.h"
+#include "housekeeping/weed_and_burn.h"
 #include "netmail/announcements.h"
 #include "netmail/notifications.h"
+#include "publish/echolist_publishing.h"
 #include "publish/entry_formats.h"
 #include "publish/list_selection.h"
 #include "shell/commands.h"
@@ -39,9 +42,7 @@ struct UnbuiltOption {
   const char* name;
 };
 constexpr UnbuiltOption kUnbuiltOptions[] = {
-    {'b', "The burn (-b)"},          {'c', "The configuration editor (-c)"},
-    {'g', "SORT (-g)"},             
-    {'p', "PUBLISH (-p)"},           {'w', "The weed run (-w)"},
+    {'c', "The configuration editor (-c)"},
 };
 
 // An option's result is not passed on; only the end of the run is.
@@ -61,6 +62,7 @@ MaybeEnd run_option(Context& ctx, const CommandLine& args, const ParsedOption& o
   switch (option.letter) {
     case '?': show_short_usage(ctx); break;
     case 'a': return ended_or_done(run_add(ctx, ""));
+    case 'b': (void)burn_deleted(ctx, ""); break;
     case 'd': return ended_or_done(run_drop(ctx, std::string_view(option.argument)));
     case 'e': return ended_or_done(run_edit(ctx, std::nullopt, KeyPause::kTimed));
     case 'f':
@@ -70,11 +72,19 @@ MaybeEnd run_option(Context& ctx, const CommandLine& args, const ParsedOption& o
         ctx.screen.print("Can't find area %s\n", option.argument.c_str());
       }
       break;
+    case 'g': (void)sort_database(ctx, ""); break;
     case 'i': return ended_or_done(run_convert_command(ctx, args));
     case 'l': return ended_or_done(run_list(ctx, "LONG", "", "", KeyPause::kTimed));
     case 'm': return ended_or_done(run_msgs(ctx, std::nullopt));
     case 'n': return ended_or_done(run_notify(ctx, std::string_view(option.argument), std::nullopt));
+    case 'p':
+      // Each list reports its own failure; one that cannot be written does not keep the
+      // other from being published.
+      (void)publish_uplink(ctx);
+      (void)publish_echolist(ctx, ctx.netmail);
+      break;
     case 's': return ended_or_done(run_list(ctx, "SHORT", "", ""));
+    case 'w': (void)weed_outdated(ctx); break;
     // From the command line no tag is asked for, so nothing is found to announce.
     case 'z': return ended_or_done(run_announce(ctx, std::nullopt));
     default: break;

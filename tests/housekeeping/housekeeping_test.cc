@@ -241,11 +241,24 @@ TEST_F(Housekeeping, PackBurnsDeletedEchoesAndOnlyPlainRuleFiles) {
   EXPECT_EQ(tc.terminal.output.substr(0, 23), "\nBurning deleted echoes");
 }
 
-TEST_F(Housekeeping, PackOfAPartialRecordDropsNothingWhole) {
-  tc.write("VELLOMAR.DAT", database_bytes({make_echo("A"), make_echo("B", {}, kStatusDeleted)}) + "tail");
+TEST_F(Housekeeping, PackAndSortKeepAPartialRecordAtTheEnd) {
+  const std::string tail = database_bytes({make_echo("CUT.SHORT")}).substr(0, 700);
+  tc.write("VELLOMAR.DAT", database_bytes({make_echo("b"), make_echo("B", {}, kStatusDeleted), make_echo("a")}) + tail);
   ASSERT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
   ASSERT_EQ(burn_deleted(ctx(), ""), 0);
-  EXPECT_EQ(stored(), database_bytes({make_echo("A")}));
+  EXPECT_EQ(stored(), database_bytes({make_echo("b"), make_echo("a")}) + tail);
+  EXPECT_THAT(tc.terminal.output, ::testing::HasSubstr("\nThe last 700 bytes of VELLOMAR.DAT are not a whole record; they stay at its end"));
+  ASSERT_EQ(sort_database(ctx(), ""), 0);
+  EXPECT_EQ(stored(), database_bytes({make_echo("a"), make_echo("b")}) + tail);
+  EXPECT_EQ(ctx().db.tags.count(), 2u);
+}
+
+TEST_F(Housekeeping, AWholeDatabaseGetsNoPartialRecordNote) {
+  use_database({make_echo("b"), make_echo("a")});
+  ASSERT_EQ(sort_database(ctx(), ""), 0);
+  ASSERT_EQ(burn_deleted(ctx(), ""), 0);
+  EXPECT_EQ(stored(), database_bytes({make_echo("a"), make_echo("b")}));
+  EXPECT_THAT(tc.terminal.output, ::testing::Not(::testing::HasSubstr("not a whole record")));
 }
 
 // The n-th change of the file system (open for writing, link, rename, remove) fails; at

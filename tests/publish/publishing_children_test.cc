@@ -104,6 +104,8 @@ TEST_F(ChildCommands, MissingHatchProgramLeavesTheListsInPlace) {
   EXPECT_EQ(publish_uplink(ctx), 0);
   EXPECT_TRUE(tc.exists("UPLINK.LST"));
   EXPECT_THAT(tc.terminal.output, ::testing::HasSubstr("(no-such-hatch-program)"));
+  // Not passed off as hatched: the start failure is told with the system's reason.
+  EXPECT_EQ(tc.terminal.errors, " error in hatch command: No such file or directory\n");
 }
 
 }  // namespace
