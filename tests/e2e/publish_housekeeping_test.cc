@@ -247,7 +247,18 @@ TEST_F(Keeper, PublishSpecialListsAndFormatFiles) {
     for (const char* tag : c.in) EXPECT_THAT(list, ::testing::HasSubstr(tag)) << c.words[1] << ": " << tag << "\n" << list;
     for (const char* tag : c.out) EXPECT_THAT(list, ::testing::Not(::testing::HasSubstr(tag))) << c.words[1] << ": " << tag << "\n" << list;
   }
-  EXPECT_THAT(read("LIKE.LST"), ::testing::HasSubstr("KEEPER_CHAT          Talk among keepers"));
+  // No TAGS.HDR or TAGS.FTR: the list is every entry not deleted, in database order, through
+  // the format, then one line end; a text file's lines end in CR LF.
+  const auto line = [](std::string tag, std::string title) {
+    tag.resize(20, ' ');
+    title.resize(40, ' ');
+    return tag + " " + title + "\r\n";
+  };
+  EXPECT_EQ(read("LIKE.LST"), line("KEEPER_CHAT", "Talk among keepers") + line("cooking", "Recipes and kitchen talk") +
+                                  line("1ST_STEPS", "Help for beginners") +
+                                  line("NEW_IDEAS", "Waiting for a moderator") + line("STALE", "Nobody updates this") +
+                                  line("BOUNDARY", "Updated exactly 180 days ago") +
+                                  line("ANCIENT", "From the last century") + "\r\n");
 }
 
 TEST_F(Keeper, PublishAloneWritesNothing) {
