@@ -16,20 +16,14 @@
 #include "shell/exit.h"
 #include "core/logs.h"
 #include "shell/short_options.h"
+#include "tests/support/command_lines.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {
 namespace {
 
+using testing::command_line;
 using testing::TestContext;
-
-CommandLine command_line(const std::vector<std::string>& words) {
-  CommandLine args;
-  args.parmv[0].assign("vellomar");
-  for (std::size_t i = 0; i < words.size(); ++i) args.parmv[i + 1].assign(words[i]);
-  args.argc = static_cast<int>(words.size()) + 1;
-  return args;
-}
 
 std::string row_for(std::string_view command) {
   for (const CommandRow& row : verbose_commands()) {

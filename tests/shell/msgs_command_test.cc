@@ -15,20 +15,14 @@
 #include "shell/command_line.h"
 #include "tests/netmail/mail_test_fixture.h"
 #include "tests/support/fault_file_system.h"
+#include "tests/support/command_lines.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {
 namespace {
 
+using testing::command_line;
 using testing::TestContext;
-
-CommandLine command_line(const std::vector<std::string>& words) {
-  CommandLine args;
-  args.parmv[0].assign("vellomar");
-  for (std::size_t i = 0; i < words.size(); ++i) args.parmv[i + 1].assign(words[i]);
-  args.argc = static_cast<int>(words.size()) + 1;
-  return args;
-}
 
 std::string update_message(const char* tag) {
   MessageHeader h;

@@ -13,20 +13,13 @@
 #include "shell/command_table.h"
 #include "shell/short_options.h"
 #include "tests/support/records.h"
+#include "tests/support/command_lines.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {
 namespace {
 
 using testing::TestContext;
-
-CommandLine words(const std::vector<std::string>& w) {
-  CommandLine args;
-  args.parmv[0].assign("vellomar");
-  for (std::size_t i = 0; i < w.size(); ++i) args.parmv[i + 1].assign(w[i]);
-  args.argc = static_cast<int>(w.size()) + 1;
-  return args;
-}
 
 ECHO stored(const char* tag, const char* title) {
   ECHO e;
@@ -47,11 +40,11 @@ struct Keeper {
     t.terminal.output.clear();
   }
   std::string option(const std::vector<std::string>& w) {
-    EXPECT_FALSE(run_short_options(*t.ctx, words(w)).ended());
+    EXPECT_FALSE(run_short_options(*t.ctx, testing::command_line(w)).ended());
     return t.terminal.output;
   }
   std::string verbose(const std::vector<std::string>& w) {
-    EXPECT_FALSE(verbose_dispatch(*t.ctx, words(w)).ended());
+    EXPECT_FALSE(verbose_dispatch(*t.ctx, testing::command_line(w)).ended());
     return t.terminal.output;
   }
   TestContext t;
