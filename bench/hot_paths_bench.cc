@@ -1,6 +1,6 @@
 // Micro-benchmarks of the pieces every pass over the database runs once per record: the tag
 // pattern matcher, the index lookup, the description wrapper and the two entry layouts that
-// the long lists and format-file lists write.
+// the long lists and format-file lists write; and the submission reader, once per message.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,7 +10,11 @@
 
 #include "core/database.h"
 #include "core/echo_record.h"
+#include "core/message_header.h"
 #include "core/text_stream.h"
+#include "netmail/message_state.h"
+#include "netmail/reader_notes.h"
+#include "netmail/submission_reader.h"
 #include "publish/entry_formats.h"
 #include "publish/format_file.h"
 #include "tests/support/test_context.h"
@@ -135,6 +139,61 @@ void BM_like_entry(benchmark::State& state) {
   benchmark::DoNotOptimize(out.bytes());
 }
 BENCHMARK(BM_like_entry);
+
+// Takes the reader's log lines and console text and keeps nothing.
+class DiscardedNotes final : public ReaderNotes {
+ public:
+  void log(std::string_view message) override { benchmark::DoNotOptimize(message.size()); }
+  void console(std::string_view text) override { benchmark::DoNotOptimize(text.size()); }
+};
+
+// A whole submission as a moderator sends it: every keyword once, a description of
+// `range(0)` characters over lines of 60, CR line ends as in a stored message, a tear line.
+std::string submission_form(std::size_t description_length) {
+  std::string form =
+      "FROM 2:250/100 mara@example.net Mara Quill\r"
+      "TAGname cooking.chat\r"
+      "TITLe Recipes and kitchen talk from all zones\r"
+      "MODerator Mara Quill, 2:250/100, mara@example.net\r"
+      "Moderator Ed Pike, 2:250/101\r"
+      "Pass secret,newsecret\r"
+      "TOTalnodes 42\r"
+      "VOLume 120/month\r"
+      "RESTrictions /REAL\r"
+      "ORIGin FidoNet\r"
+      "DISTribution Zone 2 backbone\r"
+      "GROUP HOBBY\r"
+      "GATEway none\r"
+      "RULEfile COOKING.RUL\r";
+  const std::string description = words(description_length);
+  for (std::size_t at = 0; at < description.size(); at += 60) {
+    form += "DESC " + description.substr(at, 60) + "\r";
+  }
+  form += "--- \r";
+  return form;
+}
+
+void BM_read_submission(benchmark::State& state) {
+  const std::string form = submission_form(static_cast<std::size_t>(state.range(0)));
+  MessageHeader sender;
+  sender.from_name.assign("Mara Quill");
+  sender.orig_zone = 2;
+  sender.orig_net = 250;
+  sender.orig_node = 100;
+  DiscardedNotes notes;
+  ECHO work;
+  for (auto _ : state) {
+    MessageHeader header = sender;
+    MessageState message;
+    if (read_submission(form, 2, header, work, message, notes) != 0) {
+      state.SkipWithError("the form gave no areatag");
+      break;
+    }
+    benchmark::DoNotOptimize(work.areatag.first());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(form.size()));
+}
+BENCHMARK(BM_read_submission)->Arg(0)->Arg(1000);
 
 }  // namespace
 }  // namespace vellomar

@@ -11,13 +11,15 @@ namespace {
 constexpr auto kPauseLimit = std::chrono::minutes(5);
 constexpr auto kPausePoll = std::chrono::milliseconds(1000);
 
-void drain_typeahead(Terminal& terminal) {
+}  // namespace
+
+void empty_keyboard(Terminal& terminal) {
+  // Keys from a pipe are a script: each byte is meant for a wait of its own.
+  if (!terminal.keyboard_is_terminal()) return;
   while (terminal.key_waiting()) {
     if (terminal.read_key() == kEndOfInput) break;
   }
 }
-
-}  // namespace
 
 FatalEnd keyboard_timeout_end() {
   FatalEnd end(kKeyboardTimeoutCode);
@@ -99,7 +101,7 @@ OrEnd<int> any_key_pause(Screen& screen, const Clock& clock, InputState& input) 
       if (broken(terminal)) return break_end(terminal.break_code());
       return 0;
     }
-    drain_typeahead(terminal);
+    empty_keyboard(terminal);
     input.pause_key_seen = true;
     return 0;
   }
@@ -110,7 +112,7 @@ int wait_for_key(Terminal& terminal, bool* extended) {
   const int key = read_dos_key(terminal, scan);
   if (extended != nullptr) *extended = key == 0;
   if (key == kEndOfInput) return kEndOfInput;
-  drain_typeahead(terminal);
+  empty_keyboard(terminal);
   return key == 0 ? scan : key;
 }
 

@@ -31,9 +31,14 @@ OrEnd<int> prompt_keys(Screen& screen, std::string_view question, std::string_vi
 // 0-based position of the first c in text, or -1; for c = 0 the length of the text.
 int key_index(char c, std::string_view text);
 // " - any key - " and a wait, given up 5 minutes after the program started (the keyboard
-// timeout). Result 1 when skipped because a key was pressed at it before, 0 after a key.
+// timeout); the typed-ahead keys behind the one that ended it are emptied (empty_keyboard).
+// Result 1 when skipped because a key was pressed at it before, 0 after a key.
 OrEnd<int> any_key_pause(Screen& screen, const Clock& clock, InputState& input);
-// Waits for one key and empties the typed-ahead input; returns at once at the end of input.
+// Throws away the keys typed ahead on a terminal keyboard, so that a key pressed before a
+// question cannot answer it. Piped keys are left alone: each is meant for a wait of its own.
+void empty_keyboard(Terminal& terminal);
+// Waits for one key and empties the typed-ahead input (empty_keyboard); returns at once at
+// the end of input.
 // Result: the key (an extended key's scan code, with `extended` set), or kEndOfInput.
 int wait_for_key(Terminal& terminal, bool* extended = nullptr);
 // Reads one key in the DOS form: the byte, or for an extended key 0 and then (in `scan`)

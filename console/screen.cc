@@ -181,7 +181,21 @@ void Screen::put_error(std::string_view text) { terminal_.write_error(text); }
 void Screen::write_raw(std::string_view bytes) { terminal_.write_control(bytes); }
 
 void Screen::track(std::string_view text) {
+  bool skipped = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!skipped && row_ == kScreenRows) {
+      // On the bottom row nothing moves the row any more (the screen scrolls), so only the
+      // text behind the last line start counts for the column: a long listing is tracked
+      // by its last line instead of by every line it holds.
+      skipped = true;
+      std::size_t last = text.size();
+      while (last > i && text[last - 1] != '\n' && text[last - 1] != '\r') --last;
+      if (last > i) {
+        i = last - 1;
+        column_ = 1;
+        continue;
+      }
+    }
     const char c = text[i];
     if (c != '\n' && c != '\r' && c != '\b' && c != '\a' && c != '\t') {
       // A run of plain characters moves the cursor by its length, wrapping at the edge:

@@ -133,7 +133,10 @@ Outcome convert_config_and_database(FileSystem& fs, ConverterOutput& out, const 
     return Outcome::kConverted;
   }
   const Outcome second = convert_file(fs, out, database, database_path);
-  if (second == Outcome::kFailed) {
+  // A database that could not be converted, or whose backup name is taken, takes its
+  // configuration back with it: a configuration already at the new version would make the
+  // same command, run again, stop at "already" and never reach the database.
+  if (second == Outcome::kFailed || second == Outcome::kBackupTaken) {
     if (const Status s = fs.rename(config.backup_name, config_path); !s.ok()) {
       out.write(format_text("\nCannot put %s back: %s; the old file is %s", config_path.c_str(),
                             s.message().c_str(), config.backup_name));

@@ -71,9 +71,10 @@ int exit_code_for(Outcome outcome);
 Outcome convert_file(FileSystem& fs, ConverterOutput& out, const FileKind& kind, const std::string& path);
 
 // A configuration, then the database its new record names (`database_named` reads the name
-// from the converted file's bytes). When the database cannot be read or written, the
-// configuration is put back from its backup too, so that running the converter again does
-// both; a database that does not exist leaves the converted configuration in place.
+// from the converted file's bytes). When the database cannot be read or written, or its
+// backup name is taken, the configuration is put back from its backup too, so that running
+// the converter again does both; a database that does not exist leaves the converted
+// configuration in place.
 Outcome convert_config_and_database(FileSystem& fs, ConverterOutput& out, const FileKind& config,
                                     const std::string& config_path,
                                     const std::function<std::string(const std::string&)>& database_named,

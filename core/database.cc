@@ -20,10 +20,11 @@ constexpr const char* kNoReadBuffer = "\a\nFailed to set up read buffer.\n\a";
 constexpr const char* kFindPrompt = "\nEnter areatag to find : ";
 constexpr std::size_t kTagLength = 35;  // an areatag holds at most 35 characters
 
-// The index is built through a buffer of this size, filled with whole records only.
+// Sequential passes read through a buffer of this size.
 constexpr std::size_t kReadBufferSize = 32000;
-constexpr std::size_t kRecordsPerChunk = kReadBufferSize / kEchoSize;
-static_assert(kRecordsPerChunk > 0, "the read buffer must hold at least one record");
+// The index is built from chunks of whole records, at least as large as the read buffer: a
+// read that large goes from the file straight into the chunk instead of through the buffer.
+constexpr std::size_t kRecordsPerChunk = (kReadBufferSize + kEchoSize - 1) / kEchoSize;
 
 constexpr std::size_t kAreatagOffset = 1;  // behind the version byte
 constexpr std::int64_t kRecordBytes = static_cast<std::int64_t>(kEchoSize);

@@ -19,11 +19,18 @@ void TextStream::print(const char* format, ...) {
 void ScreenStream::write(std::string_view text) { screen_.put(text); }
 
 void TextFileStream::write(std::string_view text) {
-  for (char c : text) {
-    if (c == '\n') pending_ += '\r';
-    pending_ += c;
+  // Copied a line at a time: list files are large and almost nothing but line text.
+  while (!text.empty()) {
+    const std::size_t line_end = text.find('\n');
+    if (line_end == std::string_view::npos) {
+      pending_.append(text);
+      break;
+    }
+    pending_.append(text.substr(0, line_end));
+    pending_.append("\r\n");
+    text.remove_prefix(line_end + 1);
   }
-  if (pending_.size() >= 16384) (void)flush();
+  if (pending_.size() >= kFlushSize) (void)flush();
 }
 
 Status TextFileStream::flush() {

@@ -48,6 +48,7 @@ class TextFileStream final : public TextStream {
   bool failed() const override { return !status_.ok(); }
 
  private:
+  static constexpr std::size_t kFlushSize = 128 * 1024;  // file systems take large writes much faster
   std::unique_ptr<File> file_;
   std::string pending_;
   Status status_;

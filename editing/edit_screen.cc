@@ -344,8 +344,17 @@ void show_rule_file(Context& ctx) {
   const ECHO stored = ctx.current_echo;
   ctx.current_echo = ctx.work_echo;
   ScreenStream out(ctx.screen);
-  (void)show_rules(ctx, out);
+  Status why;
+  (void)show_rules(ctx, out, &why);
   ctx.current_echo = stored;
+  if (!why.ok()) {
+    // A rule file that is there but cannot be read (a FIFO, a folder) is said, and stays on
+    // the screen until a key, since the form is drawn over it next.
+    ctx.screen.move_cursor(kQuestionRow, 1);
+    ctx.screen.put("Cannot open " + why.message());
+    ctx.screen.put("\n - any key - ");
+    (void)wait_for_key(ctx.terminal);
+  }
 }
 
 // An editor off the field cycle (the tag, the warning count, a file name) must not move the
@@ -370,12 +379,7 @@ bool page(Context& ctx, int direction) {
 
 }  // namespace
 
-void empty_keyboard(Context& ctx) {
-  if (!ctx.terminal.keyboard_is_terminal()) return;
-  while (ctx.terminal.key_waiting()) {
-    if (ctx.terminal.read_key() == kEndOfInput) break;
-  }
-}
+void empty_keyboard(Context& ctx) { empty_keyboard(ctx.terminal); }
 
 void edit_long_description(Context& ctx) {
   ECHO& e = ctx.work_echo;

@@ -11,7 +11,9 @@ namespace vellomar {
 
 bool open_other_database(Context& ctx, const std::string& path) {
   // Never created here: a mistyped name must not leave an empty database behind.
-  return !ctx.fs.is_directory(path) && ctx.db.switch_to(ctx.fs, path).ok();
+  if (ctx.fs.is_directory(path) || !ctx.db.switch_to(ctx.fs, path).ok()) return false;
+  ctx.cfg.database.assign(path);  // the database for the rest of the run; the configuration file stays
+  return true;
 }
 
 Status carry_partial_record(Context& ctx, File& work, std::size_t& carried) {

@@ -19,8 +19,9 @@ inline constexpr const char* kSortWorkFile = "echolist.srt";
 inline constexpr const char* kDatabaseBackup = "echolist.bak";
 
 // Opens `path` (an existing file, for reading and writing) in place of the open database; the
-// path is the database for the rest of the run. False when it cannot be opened: the database
-// that was open then stays open, so the run can go on with it.
+// path is the database for the rest of the run (the configuration's `database` in memory too).
+// False when it cannot be opened: the database that was open then stays open, so the run can
+// go on with it.
 bool open_other_database(Context& ctx, const std::string& path);
 
 // Copies the bytes behind the last whole record of the open database (a record cut short,

@@ -5,16 +5,21 @@
 #include <new>
 #include <numeric>
 
+#include "console/progress_counter.h"
 #include "console/prompts.h"
 #include "core/context.h"
 #include "core/database.h"
 #include "core/echo_record.h"
+#include "core/record_file_writer.h"
 #include "housekeeping/database_files.h"
 
 namespace vellomar {
 namespace {
 
 constexpr std::int64_t kRecordBytes = static_cast<std::int64_t>(kEchoSize);
+// The passes write a line of their own per record, at most a 30-character key and a position
+// in parentheses; the counter stands to the right of it.
+constexpr int kCounterColumn = 50;
 
 // Byte by byte as unsigned characters; a key that is the start of another sorts first.
 bool key_less(const std::string& a, const std::string& b) {
@@ -56,19 +61,10 @@ void sort_keys(std::vector<SortKey>& table) {
   }
 }
 
-int sort_database(Context& ctx, std::string_view other_database) {
-  log_activity(ctx, "Sorting echoes in database");
-  ctx.screen.print("\nSorting echoes in database");
-  if (!ctx.db.seek_record(0)) return 1;
-  if (!other_database.empty()) {
-    const std::string path(other_database);
-    if (!open_other_database(ctx, path)) {
-      ctx.screen.print("Error encountered while opening %s", path.c_str());
-      return 1;
-    }
-  }
-  free_tag_index(ctx);
+namespace {
 
+// Everything of SORT between releasing the tag index and building it again.
+int sort_records(Context& ctx) {
   const std::uint32_t count = record_count(ctx);
   std::vector<SortKey> table;
   try {
@@ -78,34 +74,48 @@ int sort_database(Context& ctx, std::string_view other_database) {
     (void)wait_for_key(ctx.terminal);
     return 1;
   }
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::int64_t position = static_cast<std::int64_t>(i) * kRecordBytes;
-    if (!read_record_at(ctx, position)) return 1;
-    table.push_back({sort_key(ctx.current_echo.areatag.view()), position});
-    ctx.screen.print("%s (%d)\r", table.back().key.c_str(), static_cast<int>(position));
+  {
+    ProgressCounter progress(ctx.terminal, ctx.clock, count, kCounterColumn);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::int64_t position = static_cast<std::int64_t>(i) * kRecordBytes;
+      if (!read_record_at(ctx, position)) return 1;
+      table.push_back({sort_key(ctx.current_echo.areatag.view()), position});
+      ctx.screen.print("%s (%d)\r", table.back().key.c_str(), static_cast<int>(position));
+      progress.update(i + 1);
+    }
   }
 
   sort_keys(table);
 
   std::unique_ptr<File> work;
-  if (!ctx.fs.open(kSortWorkFile, OpenMode::kCreate, work).ok()) return 1;
+  if (!ctx.fs.open(kSortWorkFile, OpenMode::kCreate, work).ok()) {
+    ctx.screen.print("\nCan't create %s", kSortWorkFile);  // told, not a silent failure
+    return 1;
+  }
   if (!ctx.db.seek_record(0)) return 1;
+  RecordFileWriter sorted(*work);
+  ProgressCounter progress(ctx.terminal, ctx.clock, static_cast<std::uint32_t>(table.size()), kCounterColumn);
   for (std::size_t n = 0; n < table.size(); ++n) {
     const SortKey& element = table[n];
     if (!read_record_at(ctx, element.position)) {
+      progress.finish();
       ctx.screen.print("\nCan't read area #%d (%s) (%d)", static_cast<int>(n), element.key.c_str(),
                        static_cast<int>(element.position));
       return 1;
     }
-    if (!work->write(write_echo_record(ctx.current_echo)).ok()) {
+    if (!sorted.write(write_echo_record(ctx.current_echo))) {
+      progress.finish();
       ctx.screen.print("\nCan't write area #%d", static_cast<int>(n));
       return 1;
     }
     ctx.screen.print("%s (%d)\r", ctx.current_echo.areatag.str().c_str(), static_cast<int>(element.position));
+    progress.update(static_cast<std::uint32_t>(n + 1));
   }
+  progress.finish();
   std::size_t carried = 0;
-  // The sorted file must be whole on disk before it may take the database's name.
-  if (!carry_partial_record(ctx, *work, carried).ok() || !work->flush(true).ok()) {
+  // The sorted file must be whole on disk before it may take the database's name; what the
+  // buffer holds goes in before a partial record is carried behind the whole ones.
+  if (!sorted.flush(false).ok() || !carry_partial_record(ctx, *work, carried).ok() || !work->flush(true).ok()) {
     ctx.screen.print("\nCan't write area #%d", static_cast<int>(table.size()));
     return 1;
   }
@@ -120,12 +130,31 @@ int sort_database(Context& ctx, std::string_view other_database) {
     // Not silent: the old order is still in place and the sorted copy waits under its work name.
     ctx.screen.print_error("\nThe sorted database could not replace %s: %s\n", ctx.db.path().c_str(),
                            replaced.message().c_str());
-    (void)build_tag_index(ctx);
     return 1;
   }
   report_partial_record(ctx, carried);
-  (void)build_tag_index(ctx);
   return 0;
+}
+
+}  // namespace
+
+int sort_database(Context& ctx, std::string_view other_database) {
+  log_activity(ctx, "Sorting echoes in database");
+  ctx.screen.print("\nSorting echoes in database");
+  if (!ctx.db.seek_record(0)) return 1;
+  if (!other_database.empty()) {
+    const std::string path(other_database);
+    if (!open_other_database(ctx, path)) {
+      ctx.screen.print("Error encountered while opening %s", path.c_str());
+      return 1;
+    }
+  }
+  free_tag_index(ctx);
+  const int result = sort_records(ctx);
+  // Built again on every way out, failures included: a run that goes on (OS, BATCH, more
+  // options) must still find the echoes of the database that is open now.
+  (void)build_tag_index(ctx);
+  return result;
 }
 
 }  // namespace vellomar

@@ -4,10 +4,12 @@
 #include <memory>
 #include <string>
 
+#include "console/progress_counter.h"
 #include "core/context.h"
 #include "core/database.h"
 #include "core/echo_record.h"
 #include "core/history.h"
+#include "core/record_file_writer.h"
 #include "housekeeping/database_files.h"
 #include "platform/path.h"
 
@@ -27,7 +29,9 @@ int weed_outdated(Context& ctx) {
   ctx.screen.print("\nWeeding out old echoes");
   const date now = today(ctx);
   const std::uint32_t count = record_count(ctx);
+  ProgressCounter progress(ctx.terminal, ctx.clock, count);
   for (std::uint32_t i = 0; i < count; ++i) {
+    progress.update(i);
     if (read_echo(ctx, i) != 0) return 1;
     ECHO& e = ctx.current_echo;
     if (e.ActiveStatus == kStatusDeleted) continue;
@@ -47,28 +51,21 @@ int weed_outdated(Context& ctx) {
   return 0;
 }
 
-int burn_deleted(Context& ctx, std::string_view other_database) {
-  std::unique_ptr<File> work;
-  if (!ctx.fs.open(kPackWorkFile, OpenMode::kCreate, work).ok()) {
-    ctx.screen.print_error("\nCan't create %s\n", kPackWorkFile);
-    return 1;
-  }
-  log_activity(ctx, "Burning deleted echoes");
-  ctx.screen.print("\nBurning deleted echoes");
-  if (!ctx.db.seek_record(0)) return 1;
-  if (!other_database.empty()) {
-    const std::string path(other_database);
-    if (!open_other_database(ctx, path)) {
-      ctx.screen.print("Error encountered while opening %s", path.c_str());
-      return 1;
-    }
-  }
+namespace {
 
+// PACK's reading, writing and replacing, once the database to pack is open. `index_built`
+// tells whether the tag index was built anew for the database open at the end.
+int burn_records(Context& ctx, std::unique_ptr<File>& work, bool& index_built) {
   const std::uint32_t count = record_count(ctx);
+  RecordFileWriter packed(*work);
+  ProgressCounter progress(ctx.terminal, ctx.clock, count);
   for (std::uint32_t i = 0; i < count; ++i) {
+    progress.update(i);
     if (read_next_echo(ctx) != 0) return 1;
     const ECHO& e = ctx.current_echo;
     if (e.ActiveStatus == kStatusDeleted) {
+      // Burned only once every record before it is in the new file, as without the buffer.
+      if (!packed.push()) return report_unwritten_work(ctx);
       log_activity(ctx, "Burned echo %s", e.areatag.str().c_str());
       (void)write_history(ctx, "burned", "Vellomar");
       // Only a plain name is ours to delete: an empty one would name the rules folder, and a
@@ -76,8 +73,11 @@ int burn_deleted(Context& ctx, std::string_view other_database) {
       if (is_plain_file_name(e.RuleFile.view())) (void)ctx.fs.remove(ctx.cfg.rulepath.str() + e.RuleFile.str());
       continue;
     }
-    if (!work->write(write_echo_record(e)).ok()) return report_unwritten_work(ctx);
+    if (!packed.write(write_echo_record(e))) return report_unwritten_work(ctx);
   }
+  progress.finish();
+  // What the buffer holds goes in first: a partial record is carried behind the whole ones.
+  if (!packed.flush(false).ok()) return report_unwritten_work(ctx);
   std::size_t carried = 0;
   if (!carry_partial_record(ctx, *work, carried).ok()) return report_unwritten_work(ctx);
   if (!work->flush(true).ok()) return report_unwritten_work(ctx);
@@ -89,6 +89,7 @@ int burn_deleted(Context& ctx, std::string_view other_database) {
     return 1;
   }
   (void)build_tag_index(ctx);
+  index_built = true;
   if (replaced.ok()) report_partial_record(ctx, carried);
   if (!replaced.ok()) {
     // Not silent: the database keeps its burned echoes and the packed copy waits under its work name.
@@ -97,6 +98,31 @@ int burn_deleted(Context& ctx, std::string_view other_database) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int burn_deleted(Context& ctx, std::string_view other_database) {
+  std::unique_ptr<File> work;
+  if (!ctx.fs.open(kPackWorkFile, OpenMode::kCreate, work).ok()) {
+    ctx.screen.print_error("\nCan't create %s\n", kPackWorkFile);
+    return 1;
+  }
+  log_activity(ctx, "Burning deleted echoes");
+  ctx.screen.print("\nBurning deleted echoes");
+  if (!ctx.db.seek_record(0)) return 1;
+  bool index_built = false;
+  if (other_database.empty()) return burn_records(ctx, work, index_built);
+  const std::string path(other_database);
+  if (!open_other_database(ctx, path)) {
+    ctx.screen.print("Error encountered while opening %s", path.c_str());
+    return 1;
+  }
+  const int result = burn_records(ctx, work, index_built);
+  // A failure half-way leaves the other database open with the index of the one before it;
+  // the run may go on (OS, BATCH, more options), so the index is built for the open one.
+  if (!index_built) (void)build_tag_index(ctx);
+  return result;
 }
 
 }  // namespace vellomar

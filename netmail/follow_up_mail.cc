@@ -1,14 +1,12 @@
 #include "netmail/follow_up_mail.h"
 
 #include "core/context.h"
-#include "core/logs.h"
 #include "netmail/announcements.h"
 #include "netmail/forwarding.h"
 #include "netmail/notifications.h"
 #include "netmail/rule_files.h"
 
 namespace vellomar {
-
 
 NetmailState& FollowUpMail::netmail(Context& ctx) {
   if (shared_ != nullptr) return *shared_;
@@ -67,6 +65,11 @@ void FollowUpMail::submit_rules(Context& ctx) {
 
 ScopedFollowUpMail::ScopedFollowUpMail(Context& ctx) : ctx_(ctx), previous_(ctx.follow_up) { ctx.follow_up = &mail_; }
 
+ScopedFollowUpMail::ScopedFollowUpMail(Context& ctx, NetmailState& run_state, const SubmissionFlags& flags)
+    : ctx_(ctx), previous_(ctx.follow_up), mail_(run_state, flags) {
+  ctx.follow_up = &mail_;
+}
+
 ScopedFollowUpMail::~ScopedFollowUpMail() { ctx_.follow_up = previous_; }
 
 OrEnd<int> ScopedFollowUpMail::finish(OrEnd<int> result) {
@@ -78,18 +81,6 @@ bool forward_wanted(const CFG& cfg, const NODE& messenger) {
   if (!(cfg.defbit & kDefForward)) return false;
   const NODE& other = cfg.OtherListKeeper;
   return !(messenger.net == other.net && messenger.node == other.node);
-}
-
-int notify_all_after_submission(Context& ctx, NetmailState& netmail, bool deletion) {
-  if (!(ctx.cfg.otherbit & kOtherNotifyAll)) return 0;
-  const std::string tag = ctx.current_echo.areatag.str();
-  const char* line = deletion ? "Sending deletion notification to all moderators of echo %s"
-                              : "Sending notification to all moderators of echo %s";
-  ctx.screen.put("\n  ");
-  ctx.screen.print(line, tag.c_str());
-  log_activity(ctx, line, tag.c_str());
-  load_hdrftr(ctx.fs, netmail, "NOTIFY");
-  return notify_moderators(ctx, netmail, deletion ? "Echo deletion notification" : "Echo update notification");
 }
 
 }  // namespace vellomar

@@ -50,6 +50,8 @@ class FollowUpMail final : public FollowUpActions {
   // An end of the run met inside an action (a group file of another version): the command
   // returns it once the operation that asked for the action is back.
   std::optional<FatalEnd> take_end();
+  // Such an end is waiting: nothing more of the operation should go out.
+  bool ending() const { return end_.has_value(); }
 
  private:
   void keep(MaybeEnd r);
@@ -62,10 +64,13 @@ class FollowUpMail final : public FollowUpActions {
 class ScopedFollowUpMail {
  public:
   explicit ScopedFollowUpMail(Context& ctx);
+  // MSGS: the run's writer state and the message state's flags.
+  ScopedFollowUpMail(Context& ctx, NetmailState& run_state, const SubmissionFlags& flags);
   ~ScopedFollowUpMail();
   ScopedFollowUpMail(const ScopedFollowUpMail&) = delete;
   ScopedFollowUpMail& operator=(const ScopedFollowUpMail&) = delete;
   FollowUpMail& mail() { return mail_; }
+  const FollowUpMail& mail() const { return mail_; }
   NetmailState& netmail() { return mail_.netmail(ctx_); }
   // `result`, unless an action ended the run meanwhile.
   OrEnd<int> finish(OrEnd<int> result);
@@ -76,14 +81,11 @@ class ScopedFollowUpMail {
   FollowUpMail mail_;
 };
 
-// MSGS's switches after an applied submission, for apply_submission:
-// forwarding is wanted when "Forward submissions" is set and the submission did not come
-// from OtherListKeeper's own node (same net and same node). Any other node is forwarded to,
-// including one that shares only the net or only the node number.
+// MSGS's forwarding switch after an applied submission: forwarding is wanted when "Forward
+// submissions" is set and the submission did not come from OtherListKeeper's own node (same
+// net and same node). Any other node is forwarded to, including one that shares only the
+// net or only the node number: the outside keeper must not miss a listing because its
+// sender happens to share a number with it.
 bool forward_wanted(const CFG& cfg, const NODE& messenger);
-// "Notify all w/ update": the console and log line, the NOTIFY frame texts and a
-// notification to every moderator with "Echo update notification" (or "Echo deletion
-// notification" for a deletion). Returns notify_moderators' result; 0 when switched off.
-int notify_all_after_submission(Context& ctx, NetmailState& netmail, bool deletion);
 
 }  // namespace vellomar

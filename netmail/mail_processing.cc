@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/logs.h"
-#include "netmail/follow_up_mail.h"
 #include "netmail/message_file.h"
 #include "netmail/queries.h"
 #include "netmail/rule_files.h"
@@ -142,28 +141,23 @@ OrEnd<int> process_mail(Context& ctx, NetmailState& netmail, std::optional<std::
 
   // The list is taken before the first message is handled, so the replies written into the
   // same folder during the run are not met again.
+  // The run is ctx.follow_up until it ends (MailRun): the announcements, notifications,
+  // forwarded listings and rule submissions that follow a message are numbered from the
+  // run's own counter and see the message's flags.
   MailRun run(ctx, netmail);
-  // The announcements, notifications, forwarded listings and rule submissions that follow a
-  // message are numbered from the run's own counter and see the message's flags. A caller
-  // that installed follow-up actions of its own (a test recording them) keeps them.
-  FollowUpMail mail(netmail, SubmissionFlags{run.state.new_echo, run.state.deletion, run.state.new_password});
-  FollowUpActions* const previous = ctx.follow_up;
-  if (ctx.follow_up == &placeholder_follow_up_actions()) ctx.follow_up = &mail;
   for (const DirEntry& entry : names) {
     const std::string_view stem = std::string_view(entry.name).substr(0, entry.name.find('.'));
     if (leading_number(stem) == 0) continue;
     ctx.screen.print("\n%s", entry.name.c_str());
-    if (process_message(run, area + entry.name) != 0) {
-      ctx.follow_up = previous;
+    const int handled = process_message(run, area + entry.name);
+    // A follow-up action that ended the run (a group file of another version) has left the
+    // message where it was, as a failed database write does.
+    if (std::optional<FatalEnd> end = run.follow_ups.mail().take_end()) return std::move(*end);
+    if (handled != 0) {
       const std::string text = "The database could not be written: " + area + entry.name + " stays in the folder";
       return FatalEnd(kDatabaseWriteExitCode).to_error_output("\n" + text).to_error_log(text);
     }
-    if (std::optional<FatalEnd> end = mail.take_end()) {
-      ctx.follow_up = previous;
-      return std::move(*end);
-    }
   }
-  ctx.follow_up = previous;
   return 0;
 }
 

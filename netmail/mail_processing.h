@@ -18,11 +18,15 @@ inline constexpr int kDatabaseWriteExitCode = 13;
 
 // `folder` (without its closing backslash) or, when none is given, mailpath. Result 0 (1 or
 // 2 when the list of names could not be built), or the end of the run with
-// kDatabaseWriteExitCode when the database could not be written: the message that was being
-// applied stays in the folder, and no later message is touched.
+// kDatabaseWriteExitCode when the database could not be written, or the end a follow-up
+// action met (a group file of another version): the message that was being applied stays in
+// the folder, and no later message is touched. During the run ctx.follow_up is the run's
+// follow-up mail (MailRun), so the switched-on announcements, notifications and forwarded
+// listings go out as mail.
 OrEnd<int> process_mail(Context& ctx, NetmailState& netmail, std::optional<std::string_view> folder);
 
-// One message file. 0, or 1 when the database could not be written (the file then stays).
+// One message file. 0, or 1 when the database could not be written or a follow-up action
+// ended the run (the file then stays).
 int process_message(MailRun& run, const std::string& path);
 
 // Sets the Received bit in the file's header.

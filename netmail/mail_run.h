@@ -1,21 +1,30 @@
 #pragma once
 // What the handlers of the netmail folder share while one MSGS run goes through it: the
 // program's context (configuration, echo buffers, database, logs, screen), the netmail
-// writer's state of the run, and the state of the message being handled.
+// writer's state of the run, the state of the message being handled, and the follow-up
+// mail of the run.
 #include <string_view>
 
 #include "core/context.h"
+#include "netmail/follow_up_mail.h"
 #include "netmail/message_state.h"
 #include "netmail/reader_notes.h"
 #include "output/netmail_writer.h"
 
 namespace vellomar {
 
+// For its whole life the run is ctx.follow_up: the announcements, notifications and
+// forwarded listings that applying a submission starts (from add_echo and merge_update as
+// well) go out as mail numbered from the run's counters and worded from the message state.
+// The actions in place before are back when the run ends.
 struct MailRun {
-  MailRun(Context& context, NetmailState& writer) : ctx(context), netmail(writer) {}
+  MailRun(Context& context, NetmailState& writer)
+      : ctx(context), netmail(writer), follow_ups(context, writer, SubmissionFlags{state.new_echo, state.deletion,
+                                                                                    state.new_password}) {}
   Context& ctx;
   NetmailState& netmail;  // owned by the run's caller: the counters live for the whole run
   MessageState state;
+  ScopedFollowUpMail follow_ups;  // after `state`, whose flags it reads
 };
 
 // The readers' notes go to the run's activity log and screen.

@@ -64,13 +64,8 @@ std::string hijack_warning_text(const ECHO& work) {
   return text;
 }
 
-// Forwarding goes to the outside list keeper, unless the submission came from that node.
-bool from_other_list_keeper(const Context& ctx) {
-  const NODE& m = ctx.work_echo.Msgr;
-  const NODE& other = ctx.cfg.OtherListKeeper;
-  return m.net == other.net && m.node == other.node;
-}
-
+// "Notify all w/ update": the line here, then the run's follow-up mail writes to every
+// moderator, with the deletion's subject when the message state says deletion.
 void notify_all_moderators(MailRun& run, const char* line_format) {
   Context& ctx = run.ctx;
   const std::string line = format_text(line_format, ctx.current_echo.areatag.str().c_str());
@@ -78,6 +73,11 @@ void notify_all_moderators(MailRun& run, const char* line_format) {
   log_activity(ctx, "%s", line.c_str());
   ctx.follow_up->notify(ctx);
 }
+
+// An announcement that met an end of the run (a group file of another version) stops the
+// submission there: nothing more goes out and the message stays, to be applied again once
+// the keeper has converted the file.
+bool run_ending(const MailRun& run) { return run.follow_ups.mail().ending(); }
 
 bool new_echo_complete(const ECHO& work) {
   const NODE& mod = work.Mod[0];
@@ -98,6 +98,7 @@ int apply_deletion(MailRun& run) {
   log_activity(ctx, "Deleting echo %s", tag.c_str());
   ctx.screen.print("\n  Deleting echo %s", tag.c_str());
   if (ctx.cfg.defbit & kDefAnnounceDeletions) ctx.follow_up->announce(ctx);
+  if (run_ending(run)) return kSubmissionRunEnded;
   if (ctx.cfg.defbit & kDefSendReply) (void)reply_received(run);
   if (ctx.cfg.otherbit & kOtherNotifyAll) {
     notify_all_moderators(run, "Sending deletion notification to all moderators of echo %s");
@@ -159,6 +160,7 @@ int apply_submission(MailRun& run, std::string_view text) {
     }
     run.state.new_echo = true;
     if (add_echo(ctx) != 0) return kSubmissionDatabaseFailed;
+    if (run_ending(run)) return kSubmissionRunEnded;
   } else {
     // A first password taken by check_password is already in the record; only a stored one
     // can be changed by the form's second password word.
@@ -168,11 +170,12 @@ int apply_submission(MailRun& run, std::string_view text) {
     if (merge_update(ctx, run.state.moderator_count, had_password ? run.state.new_password : std::string()) != 0) {
       return kSubmissionDatabaseFailed;
     }
+    if (run_ending(run)) return kSubmissionRunEnded;
   }
   if (ctx.cfg.defbit & kDefSendReply) (void)reply_received(run);
   if (ctx.cfg.otherbit & kOtherNotifyAll) notify_all_moderators(run, "Sending notification to all moderators of echo %s");
-  if ((ctx.cfg.defbit & kDefForward) && !from_other_list_keeper(ctx)) ctx.follow_up->forward(ctx);
-  return 0;
+  if (forward_wanted(ctx.cfg, ctx.work_echo.Msgr)) ctx.follow_up->forward(ctx);
+  return run_ending(run) ? kSubmissionRunEnded : 0;
 }
 
 int check_password(MailRun& run) {

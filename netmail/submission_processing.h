@@ -4,7 +4,8 @@
 //
 // The outgoing messages of one submission come in a fixed order: the announcement packet,
 // the confirmation reply, the moderator notifications, the forwarded listing; for a refused
-// password the error reply, then the hijack warning.
+// password the error reply, then the hijack warning. The announcement, notifications and
+// forwarding go through ctx.follow_up, the run's follow-up mail (MailRun).
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,13 +16,15 @@
 
 namespace vellomar {
 
-// The result that ends an MSGS run: the database could not be written.
+// The results that end an MSGS run: the database could not be written; a follow-up action
+// ended the run (its end waits in run.follow_ups).
 inline constexpr int kSubmissionDatabaseFailed = 1;
+inline constexpr int kSubmissionRunEnded = 2;
 
 // The form in `text` (a message's body, or a text file's) for the sender in the run's header
 // buffer. Result 0 when the message is finished (applied, refused or ignored);
-// kSubmissionDatabaseFailed when the database could not be written, and then the message
-// must stay where it is.
+// kSubmissionDatabaseFailed when the database could not be written, kSubmissionRunEnded when
+// a follow-up action ended the run; in both the message must stay where it is.
 int apply_submission(MailRun& run, std::string_view text);
 
 // Whether the work echo may change the current echo. 1 accepted (a first password is taken

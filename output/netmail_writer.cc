@@ -82,9 +82,15 @@ std::string id_lines(Clock& clock, const NODE& origin) {
   return lines;
 }
 
-// The header bytes, then the control lines and `trailer`, each write checked.
-int write_head_and_lines(Clock& clock, const MessageHeader& h, std::string_view domain, File& file,
+// The header bytes, then the control lines and `trailer`, each write checked. The buffer may
+// still hold the header of the message being answered, so the words a new message always
+// has at 0 are set here, whatever was read into them.
+int write_head_and_lines(Clock& clock, MessageHeader& h, std::string_view domain, File& file,
                          std::string_view trailer) {
+  h.times_read = 0;
+  h.cost = 0;
+  h.reply_to = 0;
+  h.next_reply = 0;
   if (!file.write(write_message_header(h)).ok()) return 1;
   NODE origin;
   origin.zone = h.orig_zone;
@@ -97,25 +103,34 @@ int write_head_and_lines(Clock& clock, const MessageHeader& h, std::string_view 
   return write_bytes(file, lines).ok() && file.flush().ok() ? 0 : 1;
 }
 
-// The text of a file as a text-mode read gives it: CR LF becomes LF.
-bool read_text_file(FileSystem& fs, std::string_view name, std::string& text) {
-  std::string raw;
-  if (!fs.read_file(std::string(name), raw).ok()) return false;
-  text.clear();
+// Bytes as a text-mode read gives them: CR LF becomes LF.
+std::string text_mode(std::string_view raw) {
+  std::string text;
   text.reserve(raw.size());
   for (std::size_t i = 0; i < raw.size(); ++i) {
     if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
     text += raw[i];
   }
+  return text;
+}
+
+bool read_text_file(FileSystem& fs, std::string_view name, std::string& text) {
+  std::string raw;
+  if (!fs.read_file(std::string(name), raw).ok()) return false;
+  text = text_mode(raw);
   return true;
 }
 
+// The file's text in a zero-filled buffer as long as the file; an ESC in the buffer's last
+// place is dropped. Where the text-mode read took CR LF pairs down to LF, the text is shorter
+// than the file and that place holds the zero fill, so such a file keeps a final ESC.
 std::string frame_text(FileSystem& fs, const std::string& name) {
-  std::string text;
-  if (!read_text_file(fs, name, text)) return {};
-  text = text.substr(0, text.find('\0'));  // the buffer is used as a C string
-  if (!text.empty() && text.back() == kEsc) text.pop_back();
-  return text;
+  std::string raw;
+  if (!fs.read_file(name, raw).ok()) return {};
+  std::string text = text_mode(raw);
+  text.resize(raw.size(), '\0');
+  if (!text.empty() && text.back() == kEsc) text.back() = '\0';
+  return text.substr(0, text.find('\0'));  // the buffer is used as a C string
 }
 
 }  // namespace

@@ -70,7 +70,8 @@ int write_msghead(Clock& clock, const CFG& cfg, MessageHeader& header, std::stri
 int write_replyhead(Clock& clock, const CFG& cfg, MessageHeader& header, File& file);
 
 // NAME.HDR and NAME.FTR of the current folder into the frame buffers (a missing file leaves
-// its buffer empty). A file's last byte is dropped when it is ESC.
+// its buffer empty). An ESC as the file's last byte is dropped when the file has no CR LF
+// line ends (the test looks at the last place of a buffer as long as the file).
 void load_hdrftr(FileSystem& fs, NetmailState& state, std::string_view kind);
 
 // Copies a text file into a body; "\n---" is written as "\n-!-" so no copied line ends a

@@ -142,7 +142,7 @@ std::string packet_path(const CFG& cfg) {
 
 std::unique_ptr<TextFileStream> start_pkt_msg(FileSystem& fs, Clock& clock, const CFG& cfg, MessageHeader& header,
                                               std::string_view to_name, std::string_view from_name,
-                                              std::string_view subject, std::string_view area) {
+                                              std::string_view subject, std::string_view area, Status* why) {
   const NODE& keeper = cfg.ListKeeper;
   header.orig_zone = header.dest_zone = keeper.zone;
   header.orig_net = header.dest_net = keeper.net;
@@ -157,10 +157,11 @@ std::unique_ptr<TextFileStream> start_pkt_msg(FileSystem& fs, Clock& clock, cons
   if (s.ok()) s = file->flush();
   if (!s.ok()) {
     give_up(fs, path, file, restore);
+    if (why != nullptr) *why = s;
     return nullptr;
   }
-  file.reset();
-  if (!fs.open(path, OpenMode::kAppend, file).ok()) return nullptr;
+  // The body goes on through the same handle, which stands at the end of what was written:
+  // closing and opening the packet again could fail and leave it without a terminator.
   return std::make_unique<TextFileStream>(std::move(file));
 }
 

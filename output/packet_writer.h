@@ -65,10 +65,11 @@ std::string packet_path(const CFG& cfg);
 // terminator), writes one message's headers, the AREA line and the MSGID and PID lines, and
 // returns the packet opened for the body in text mode. Sets the message header buffer's
 // origin and destination to ListKeeper. Null when nothing could be opened or written; then
-// the packet on disk is as complete as before.
+// the packet on disk is as complete as before, and `why` (when given) says what failed.
 std::unique_ptr<TextFileStream> start_pkt_msg(FileSystem& fs, Clock& clock, const CFG& cfg, MessageHeader& header,
                                               std::string_view to_name, std::string_view from_name,
-                                              std::string_view subject, std::string_view area);
+                                              std::string_view subject, std::string_view area,
+                                              Status* why = nullptr);
 // The tear line, the origin, SEEN-BY and PATH, the message's NUL and the packet terminator;
 // closes the packet. The result tells whether the message reached the file.
 Status end_pkt_msg(std::unique_ptr<TextFileStream> packet, const CFG& cfg);

@@ -139,19 +139,14 @@ class PosixFile final : public File {
   // Reads at the position until `size` bytes or the end of the file (`got` 0 at the end).
   Status read_at_position(std::uint8_t* into, std::size_t size, std::size_t& got) {
     got = 0;
-    if (append_) descriptor_known_ = false;  // appending moved it to the end
-    Status s = move_descriptor_to(position_);
-    if (!s.ok()) return s;
+    // Reading at an offset leaves the descriptor where it is: a lookup between writes then
+    // costs one system call, not a seek and a read.
     while (got < size) {
-      const ssize_t n = ::read(fd_, into + got, size - got);
+      const ssize_t n = ::pread(fd_, into + got, size - got, static_cast<off_t>(position_) + static_cast<off_t>(got));
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        descriptor_known_ = false;
-        return Status::io_error(path_, errno);
-      }
+      if (n < 0) return Status::io_error(path_, errno);
       if (n == 0) break;
       got += static_cast<std::size_t>(n);
-      descriptor_at_ += n;
     }
     return Status();
   }

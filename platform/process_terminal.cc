@@ -24,6 +24,9 @@ namespace {
 // delivered once this has passed.
 constexpr int kSequenceWaitMs = 40;
 constexpr std::size_t kOutputBufferLimit = 16384;
+// Output to a file or pipe goes out in larger writes: a file system takes a long listing in
+// a fraction of the time when it comes in blocks of this size instead of 16 KiB.
+constexpr std::size_t kRedirectedBufferLimit = 128 * 1024;
 // The signals that end the program by default and may reach it while the keyboard is raw;
 // SIGPIPE ends "vellomar LIST | head" once head has read enough.
 constexpr int kRestoredSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGABRT};
@@ -104,6 +107,7 @@ class ProcessTerminal final : public Terminal {
   ProcessTerminal() {
     const char* term = std::getenv("TERM");
     const bool stdout_tty = ::isatty(STDOUT_FILENO) == 1;
+    stdout_tty_ = stdout_tty;
     output_is_terminal_ = stdout_tty && term != nullptr && std::strcmp(term, "dumb") != 0;
     // A tty shows characters in its locale's encoding even when TERM says it cannot move
     // the cursor, so the translation follows the tty and the locale only.
@@ -146,7 +150,7 @@ class ProcessTerminal final : public Terminal {
     } else {
       out_.append(terminal_text(bytes, charset_));
     }
-    if (out_.size() >= kOutputBufferLimit) flush();
+    if (out_.size() >= (stdout_tty_ ? kOutputBufferLimit : kRedirectedBufferLimit)) flush();
   }
 
   void write_control(std::string_view bytes) override {
@@ -326,6 +330,7 @@ class ProcessTerminal final : public Terminal {
   }
 
   bool output_is_terminal_ = false;
+  bool stdout_tty_ = false;  // standard output is a tty, whatever TERM says
   bool utf8_ = false;
   TerminalCharset charset_ = TerminalCharset::kBytes;
   bool editor_keys_ = false;

@@ -28,13 +28,18 @@ class ScriptedTerminal final : public Terminal {
   bool break_keys = false;
   bool editor_keys = false;  // what set_editor_keys last said
 
-  std::string output;  // everything written to standard output
+  std::string output;    // everything written to standard output
+  std::string controls;  // the part of it written as terminal commands (write_control)
   std::string errors;  // everything written to the error output
   int suspended = 0, resumed = 0;
 
   bool output_is_terminal() const override { return is_terminal_; }
   bool keyboard_is_terminal() const override { return keyboard_is_terminal_.value_or(is_terminal_); }
   void write(std::string_view bytes) override { output.append(bytes); }
+  void write_control(std::string_view bytes) override {
+    output.append(bytes);
+    controls.append(bytes);
+  }
   void write_error(std::string_view bytes) override { errors.append(bytes); }
   void flush() override {}
   bool key_waiting() override { return !keys_.empty(); }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "console/progress_counter.h"
 #include "core/context.h"
 #include "core/database.h"
 #include "core/echo_record.h"
@@ -112,7 +113,9 @@ template <typename Each>
 int each_record(Context& ctx, Each each) {
   if (!ctx.db.seek_record(0)) return 1;
   const std::uint32_t count = record_count(ctx);
+  ProgressCounter progress(ctx.terminal, ctx.clock, count);
   for (std::uint32_t i = 0; i < count; ++i) {
+    progress.update(i);
     if (read_next_echo(ctx) != 0) return 1;
     each(ctx.current_echo);
   }
@@ -352,7 +355,9 @@ int publish_html(Context& ctx, NetmailState& frames, bool a_to_z) {
       return 1;
     }
   } else {
-    // 'a' to 'z', then 0 for the page of every tag that does not begin with a letter.
+    // 'a' to 'z', then 0 for the page of every tag that does not begin with a letter. One
+    // pass over the database fills all pages side by side, each in file order, as a pass per
+    // page would; a page that cannot be created still stops the run before any entry.
     std::string letters = "abcdefghijklmnopqrstuvwxyz";
     letters += '\0';
     for (const char letter : letters) {
@@ -364,17 +369,17 @@ int publish_html(Context& ctx, NetmailState& frames, bool a_to_z) {
       load_hdrftr(ctx.fs, frames, "ATOZ");
       write_head(page.out(), frames);
       page.out().write(kPageTopAnchor);
-      if (each_record(ctx, [&](const ECHO& e) {
-            if (is_deleted(e)) return;
-            const char c = lower(e.areatag.first());
-            if (letter != '\0' ? c != letter : is_ascii_letter(c)) return;
-            (void)html_entry(ctx, page.out());
-            page.out().write("\n");
-          }) != 0) {
-        return 1;
-      }
-      write_foot(page.out(), frames);
     }
+    if (each_record(ctx, [&](const ECHO& e) {
+          if (is_deleted(e)) return;
+          const char c = lower(e.areatag.first());
+          const std::size_t page = c >= 'a' && c <= 'z' ? static_cast<std::size_t>(c - 'a') : letters.size() - 1;
+          (void)html_entry(ctx, pages[page]->out());
+          pages[page]->out().write("\n");
+        }) != 0) {
+      return 1;
+    }
+    for (auto& page : pages) write_foot(page->out(), frames);
   }
   load_hdrftr(ctx.fs, frames, "HTML");
   write_foot(out, frames);

@@ -1,6 +1,7 @@
 #include "publish/entry_formats.h"
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -30,6 +31,7 @@ class RecordWriter {
     }
   }
   void literal(std::string_view our_text) { out_.write(our_text); }
+  TextStream& stream() { return out_; }
 
  private:
   TextStream& out_;
@@ -37,6 +39,48 @@ class RecordWriter {
 };
 
 bool has_address(const NODE& n) { return n.net != 0; }
+
+// The layouts pad fields with spaces; a run of them is written as a view of this one.
+constexpr std::string_view kSpaces = "                                                                                ";
+
+void write_spaces(TextStream& out, std::size_t count) {
+  while (count > 0) {
+    const std::size_t n = std::min(count, kSpaces.size());
+    out.write(kSpaces.substr(0, n));
+    count -= n;
+  }
+}
+
+// `prefix`, then `text` as fit_field() gives it, without building a string for each piece:
+// a long listing writes a dozen such fields for every record.
+void write_fitted(TextStream& out, std::string_view prefix, std::string_view text, std::size_t width) {
+  out.write(prefix);
+  const std::string_view cut = cut_field(text, width);
+  out.write(cut);
+  write_spaces(out, width - cut.size());
+}
+
+// A number as "%d" or "%u" writes it.
+template <typename Number>
+void write_number(TextStream& out, Number value) {
+  std::array<char, 24> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+  out.write(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+}
+
+// "zone:net/node", ".point" behind it when there is one; nothing without an address.
+void write_address(const NODE& n, TextStream& out) {
+  if (!has_address(n)) return;
+  write_number(out, n.zone);
+  out.write(":");
+  write_number(out, n.net);
+  out.write("/");
+  write_number(out, n.node);
+  if (n.point != 0) {
+    out.write(".");
+    write_number(out, n.point);
+  }
+}
 
 // The description consumed 55 characters a line, each line behind `prefix`, plus the tail
 // of a word the cut divided.
@@ -46,7 +90,7 @@ void wrap_text(std::string_view text, std::string_view prefix, RecordWriter& w) 
     w.literal(prefix);
     const std::string_view line = text.substr(pos, kWrapColumns);
     w.text(line);
-    if (line.size() < kWrapColumns) w.literal(std::string(kWrapColumns - line.size(), ' '));
+    if (line.size() < kWrapColumns) w.literal(kSpaces.substr(0, kWrapColumns - line.size()));
     pos += line.size();
     if (pos >= text.size()) break;
     const std::size_t space = text.find(' ', pos);
@@ -65,15 +109,22 @@ void description(const ECHO& e, RecordWriter& w) {
   }
 }
 
+// "%d-%s-%d": day, month abbreviation, year.
 void update_date(const ECHO& e, TextStream& out) {
-  out.print("%d-%s-%d", e.update.da_day, month_abbreviation(e.update.da_mon), e.update.da_year);
+  write_number(out, static_cast<int>(e.update.da_day));
+  out.write("-");
+  out.write(month_abbreviation(e.update.da_mon));
+  out.write("-");
+  write_number(out, static_cast<int>(e.update.da_year));
 }
 
-void unsigned_or_na(std::int32_t value, const char* format, TextStream& out) {
+// The value as "%u" followed by `unit`, or "N/A  " for none.
+void unsigned_or_na(std::int32_t value, std::string_view unit, TextStream& out) {
   if (value == 0) {
     out.write("N/A  ");
   } else {
-    out.print(format, static_cast<unsigned>(value));
+    write_number(out, static_cast<unsigned>(value));
+    out.write(unit);
   }
 }
 
@@ -97,7 +148,7 @@ void long_moderator_block(const ECHO& e, RecordWriter& w) {
       if (i > 0) w.literal("\n                   ");
       w.text(m.name.view());
       w.literal(", ");
-      w.literal(node_address_text(m));
+      write_address(m, w.stream());
       domain_text(m, "", w);
     }
     // A co-moderator's email shows even without a name: it then continues the line above.
@@ -111,7 +162,7 @@ void long_messenger_block(const ECHO& e, RecordWriter& w) {
     w.text(m.name.view());
     w.literal(", ");
   }
-  w.literal(node_address_text(m));
+  write_address(m, w.stream());
   domain_text(m, ", ", w);
   long_email(m, w);
 }
@@ -119,7 +170,10 @@ void long_messenger_block(const ECHO& e, RecordWriter& w) {
 void form_moderator_line(const NODE& m, const char* keyword, RecordWriter& w) {
   w.literal(keyword);
   w.text(m.name.view());
-  if (has_address(m)) w.literal(", " + node_address_text(m));
+  if (has_address(m)) {
+    w.literal(", ");
+    write_address(m, w.stream());
+  }
   domain_text(m, "", w);
   // Left out when empty, like every other empty part of the form.
   if (!m.email.empty()) {
@@ -138,7 +192,7 @@ void form_field(const char* keyword, const FixedText<N>& f, RecordWriter& w) {
 void html_moderator(const NODE& m, RecordWriter& w) {
   w.text(m.name.view());
   w.literal("</td><td>");
-  w.literal(node_address_text(m));
+  write_address(m, w.stream());
   if (!m.domain.empty() && has_address(m)) {
     w.literal("@");
     w.text(m.domain.view());
@@ -201,10 +255,9 @@ constexpr int kRulePageLines = 22;
 }  // namespace
 
 std::string node_address_text(const NODE& n) {
-  if (!has_address(n)) return std::string();
-  std::string text = std::to_string(n.zone) + ":" + std::to_string(n.net) + "/" + std::to_string(n.node);
-  if (n.point != 0) text += "." + std::to_string(n.point);
-  return text;
+  StringStream text;
+  write_address(n, text);
+  return text.str();
 }
 
 // A damaged month shows as "???" so the date stays readable and the fault is visible.
@@ -222,7 +275,7 @@ void wrap_description(Context& ctx, TextStream& out, std::string_view line_prefi
 
 int short_entry(Context& ctx, TextStream& out) {
   const ECHO& e = ctx.current_echo;
-  out.write("\n" + fit_field(e.areatag.view(), 20));
+  write_fitted(out, "\n", e.areatag.view(), 20);
   if (!e.group.empty()) {
     out.write("(");
     out.write(cut_field(e.group.view(), 5));
@@ -236,7 +289,7 @@ int short_entry(Context& ctx, TextStream& out) {
 
 int outdated_entry(Context& ctx, TextStream& out) {
   const ECHO& e = ctx.current_echo;
-  out.write("\n" + fit_field(e.areatag.view(), 20));
+  write_fitted(out, "\n", e.areatag.view(), 20);
   out.print("(Not listed since %d-%d-%d) ", e.deletion.da_mon, e.deletion.da_day, e.deletion.da_year);
   if (!e.group.empty()) {
     out.write(cut_field(e.ShortDesc.view(), 24));
@@ -252,8 +305,8 @@ int outdated_entry(Context& ctx, TextStream& out) {
 int long_entry(Context& ctx, TextStream& out) {
   const ECHO& e = ctx.current_echo;
   RecordWriter w(out, false);
-  out.write("\n" + fit_field(e.areatag.view(), 20));
-  out.write("\n     " + fit_field(e.ShortDesc.view(), 70));
+  write_fitted(out, "\n", e.areatag.view(), 20);
+  write_fitted(out, "\n     ", e.ShortDesc.view(), 70);
   description(e, w);
   out.write("\n          Status: ");
   switch (e.ActiveStatus) {
@@ -262,21 +315,22 @@ int long_entry(Context& ctx, TextStream& out) {
     case kStatusDeleted: out.write("Deleted "); break;
     default: break;
   }
-  out.write("\n     Origin:       " + fit_field(e.OrigNetw.view(), 30) + "    Group: " +
-            fit_field(e.group.view(), 5));
-  out.write("\n     Distribution: " + fit_field(e.distribution.view(), 55));
-  out.write("\n     Gateways:     " + fit_field(e.gates.view(), 55));
-  out.write("\n     Language:     " + fit_field(e.space.Language.view(), 25));
+  write_fitted(out, "\n     Origin:       ", e.OrigNetw.view(), 30);
+  write_fitted(out, "    Group: ", e.group.view(), 5);
+  write_fitted(out, "\n     Distribution: ", e.distribution.view(), 55);
+  write_fitted(out, "\n     Gateways:     ", e.gates.view(), 55);
+  write_fitted(out, "\n     Language:     ", e.space.Language.view(), 25);
   out.write("\n     # Nodes: ");
-  unsigned_or_na(e.nodes, "%u  ", out);
+  unsigned_or_na(e.nodes, "  ", out);
   out.write("        Volume: ");
-  unsigned_or_na(e.traffic, "%u/mo", out);
-  out.write("        Rules: " + fit_field(e.RuleFile.view(), 14));
+  unsigned_or_na(e.traffic, "/mo", out);
+  write_fitted(out, "        Rules: ", e.RuleFile.view(), 14);
   out.write("\n     Flags:");
   out.write(restriction_words(e.RestFlag, {" <Membership Req>", " <Sysops Only>", " <Mod Perm Req>", " <Read Only>",
                                            " <Real Names Only>"}));
   if (!e.RuleFile.empty()) out.write(" [Has Rules]");
-  out.write("\n     Notes: " + fit_field(e.Restr.view(), 60) + "   ");
+  write_fitted(out, "\n     Notes: ", e.Restr.view(), 60);
+  out.write("   ");
   out.write("\n     Moderators:   ");
   long_moderator_block(e, w);
   out.write("\n     Last changed: ");
@@ -345,10 +399,10 @@ int html_entry(Context& ctx, TextStream& out) {
   w.text(e.group.view());
   out.write("</td></tr>");
   out.write("\n<tr><td align=center>Volume: ");
-  unsigned_or_na(e.traffic, "%u/mo", out);
+  unsigned_or_na(e.traffic, "/mo", out);
   out.write("</td></tr>");
   out.write("\n<tr><td align=center>Nodes:  ");
-  unsigned_or_na(e.nodes, "%u  ", out);
+  unsigned_or_na(e.nodes, "  ", out);
   out.write("</td></tr>");
   out.write("\n<tr><td>Origin: ");
   w.text(e.OrigNetw.view());
@@ -368,14 +422,20 @@ int html_entry(Context& ctx, TextStream& out) {
   return 0;
 }
 
-int show_rules(Context& ctx, TextStream& out) {
+int show_rules(Context& ctx, TextStream& out, Status* why) {
   const ECHO& e = ctx.current_echo;
   ctx.screen.clear_screen();
   std::unique_ptr<File> file;
   // The name comes from submissions: only a bare name inside rulepath is ever opened.
-  if (!is_plain_file_name(e.RuleFile.view()) ||
-      !ctx.fs.open(ctx.cfg.rulepath.str() + e.RuleFile.str(), OpenMode::kRead, file).ok()) {
+  if (!is_plain_file_name(e.RuleFile.view())) {
     ctx.screen.clear_screen();
+    return 0;
+  }
+  const std::string path = ctx.cfg.rulepath.str() + e.RuleFile.str();
+  const Status opened = ctx.fs.open(path, OpenMode::kRead, file);
+  if (!opened.ok()) {
+    ctx.screen.clear_screen();
+    if (why != nullptr && ctx.fs.exists(path)) *why = opened;
     return 0;
   }
   RuleLineReader reader(*file);

@@ -8,6 +8,7 @@
 
 #include "core/echo_record.h"
 #include "core/text_stream.h"
+#include "platform/status.h"
 
 namespace vellomar {
 
@@ -20,7 +21,9 @@ int form_entry(Context& ctx, TextStream& out);
 int html_entry(Context& ctx, TextStream& out);
 // Pages ctx.cfg.rulepath + RuleFile on the console, 22 lines a page, waiting for a key
 // after each ("Q" or "'" stops). A RuleFile that is not a plain file name is never opened.
-int show_rules(Context& ctx, TextStream& out);
+// A missing file shows nothing; one that is there but cannot be opened (a FIFO, a folder,
+// no permission) sets `why`, when given, to the file and the system's reason. Result 0.
+int show_rules(Context& ctx, TextStream& out, Status* why = nullptr);
 
 // Word-wraps the current echo's LongDesc at 55 columns: each line is `line_prefix`, the
 // next 55 characters filled up to 55, and the rest of a word the cut divided. Writes

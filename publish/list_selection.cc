@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "core/database.h"
 #include "core/echo_record.h"
@@ -41,8 +42,10 @@ void report_system_error(Context& ctx, const char* what, const std::string& reas
 }
 
 // Any key pauses the listing: while keys are waiting, take one and wait for the next. At the
-// end of the keyboard input the wait returns at once.
+// end of the keyboard input the wait returns at once. Only a person at a terminal keyboard
+// pauses a list: piped keys are a script's answers to the waits still to come.
 void pause_on_key(Context& ctx) {
+  if (!ctx.terminal.keyboard_is_terminal()) return;
   while (ctx.terminal.key_waiting()) {
     ctx.screen.flush();  // what was listed so far stays visible during the pause
     (void)ctx.terminal.read_key();
@@ -61,6 +64,31 @@ int write_entry(Context& ctx, TextStream& out, ListLayout layout, const FormatBu
 
 bool is_deleted(const ECHO& e) { return e.ActiveStatus == kStatusDeleted; }
 
+// An entry is put together here and handed on in one write, so the screen takes a long
+// listing a record at a time instead of a few dozen pieces per record.
+class EntryBuffer final : public TextStream {
+ public:
+  explicit EntryBuffer(TextStream& out) : out_(out), text_(kStartSize) {}
+  void write(std::string_view text) override {
+    // The layouts write many short pieces: most of them only need copying.
+    if (text.size() > text_.size() - length_) text_.resize(2 * (length_ + text.size()));
+    std::memcpy(text_.data() + length_, text.data(), text.size());
+    length_ += text.size();
+  }
+  bool failed() const override { return out_.failed(); }
+  void hand_on() {
+    if (length_ == 0) return;
+    out_.write(std::string_view(text_.data(), length_));
+    length_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kStartSize = 8192;  // a long entry with a full description
+  TextStream& out_;
+  std::vector<char> text_;  // the first length_ bytes are the entry so far
+  std::size_t length_ = 0;
+};
+
 // Positions the database at its first record. The number of records, or -1 on failure.
 std::int64_t rewind_database(Context& ctx) {
   if (!ctx.db.seek_record(0)) return -1;
@@ -75,10 +103,14 @@ int list_records(Context& ctx, TextStream& out, ListLayout layout, const FormatB
                  PauseWhen pause, Wanted wanted) {
   const std::int64_t count = rewind_database(ctx);
   if (count < 0) return 1;
+  EntryBuffer entry(out);
   for (std::int64_t i = 0; i < count; ++i) {
     if (read_next_echo(ctx) != 0) return 1;
     if (pause == PauseWhen::kBeforeEntry) pause_on_key(ctx);
-    wanted(ctx.current_echo, [&] { (void)write_entry(ctx, out, layout, format); });
+    wanted(ctx.current_echo, [&] {
+      (void)write_entry(ctx, entry, layout, format);
+      entry.hand_on();
+    });
     if (pause == PauseWhen::kAfterEntry) pause_on_key(ctx);
   }
   return 0;
@@ -323,7 +355,12 @@ int collect_areafile_tags(Context& ctx, std::string_view file_name, AreaTagTable
   ctx.screen.put(kReadingAreasFile);
   const std::string path = file_name.empty() ? std::string(kDefaultAreasFile) : std::string(file_name);
   std::unique_ptr<File> file;
-  if (!ctx.fs.open(path, OpenMode::kRead, file).ok()) return 99;
+  const Status opened = ctx.fs.open(path, OpenMode::kRead, file);
+  if (!opened.ok()) {
+    // Said, not silent: a list of nothing must not pass for the list that was asked for.
+    report_system_error(ctx, ("Can't open " + path).c_str(), system_reason(opened));
+    return 99;
+  }
   read_area_tags(ctx, *file, nullptr, tags);
   file.reset();
   ctx.screen.put(kReadingDatabase);

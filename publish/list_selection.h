@@ -66,7 +66,8 @@ class AreaTagTable {
 // (both reported on the error output).
 int collect_node_tags(Context& ctx, std::string_view address, AreaTagTable& tags);
 // The tags of every area in the areas file `file_name` (AREAS.BBS when empty). Progress goes
-// to the console. 0; 99 when the table cannot be allocated or (silently) the file opened.
+// to the console. 0; 99 when the table cannot be allocated or the file opened (both reported
+// on the error output, the file with the system's reason).
 int collect_areafile_tags(Context& ctx, std::string_view file_name, AreaTagTable& tags);
 
 }  // namespace vellomar

@@ -15,6 +15,7 @@ command -v tmux >/dev/null || need+=(tmux)
 command -v faketime >/dev/null || need+=(faketime)
 command -v clang++ >/dev/null || need+=(clang)
 command -v crashmail >/dev/null || need+=(crashmail)  # the tosser our packets and netmail are checked against
+[ -x /usr/lib/ifmail/iftoss ] || need+=(ifgate)  # iftoss: a second tosser our packets are checked against
 command -v chromium >/dev/null || need+=(chromium)  # the HTML lists are checked in a real browser
 command -v setpriv >/dev/null || need+=(util-linux)  # read-only runs as another user
 command -v timeout >/dev/null || need+=(coreutils)

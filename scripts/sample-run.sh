@@ -36,6 +36,7 @@ run find.txt -fcooking
 run activate.txt ACTIVATE NEW_IDEAS
 run update.txt UPDATE GARDEN_PATCH /N
 run history.txt HISTORY
+run post.txt POST FILE WELCOME.TXT
 # The job ends by publishing the lists the keeper distributes.
 run publish-long.txt PUBLISH LONG
 run publish-uplink.txt PUBLISH SHORT
@@ -47,7 +48,25 @@ echo
 echo "MSGS answered the submissions in $work/MAIL with these stored messages (the"
 echo "submissions themselves are consumed):"
 grep -a 'Replying with message\|Sending Hijack warning' msgs.txt | sed 's/^ */  /'
-echo "The replies are $(cd MAIL && ls *.msg 2>/dev/null | sed "s|^|$work/MAIL/|" | tr '\n' ' ')"
+echo "It notified the moderators of each changed echo:"
+grep -a 'Sending Echo .* notification' msgs.txt | sed 's/^ */  /'
+echo "and forwarded the listings to the outside echolist and the ADMIN group's keeper:"
+grep -a 'Submitting message' msgs.txt | sed 's/^ */  /'
+echo "The stored messages in $work/MAIL: $(cd MAIL && ls *.msg 2>/dev/null | sort -n | tr '\n' ' ')"
+echo "(the last few are the follow-ups of ACTIVATE and UPDATE: see activate.txt and update.txt)."
+echo
+echo "It announced the changes as echomail:"
+grep -a 'Creating echolist announcement' msgs.txt | sed 's/^ */  /'
+echo "and POST FILE posted a text into the announcement area:"
+grep -a 'Posting file' post.txt | sed 's/^ */  /'
+packet=$(ls SECURE/*.PKT 2>/dev/null | head -n 1)
+if [ -n "$packet" ]; then
+  echo "The packet for the tosser is $work/$packet ($(wc -c <"$packet") bytes), with these subjects:"
+  # The subjects follow the to-name "All" and the from-name in each packed message.
+  tr '\0' '\n' <"$packet" | grep -a -A2 '^All$' | sed -n '3~4p' | sed 's/^/  /'
+else
+  echo "No packet was written: see msgs.txt and post.txt."
+fi
 echo
 echo "The short list:"
 sed -n '/^Allocating/,$p' short-list.txt

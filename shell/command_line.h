@@ -20,6 +20,8 @@ struct CommandLine {
   // The program path as started. Slot 0 holds only what fits; a Linux path is often longer
   // than a slot, and the option diagnostics name the program by its whole path.
   std::string program_path;
+  // How many OS or BATCH lines this line runs inside (0 for the program's own command line).
+  int nesting = 0;
 
   // A slot that is not in use reads as empty text.
   std::string_view slot(int i) const {

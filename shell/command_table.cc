@@ -7,6 +7,7 @@
 #include "shell/commands.h"
 #include "core/context.h"
 #include "shell/command_line.h"
+#include "shell/command_shell.h"
 #include "shell/usage.h"
 
 namespace vellomar {
@@ -55,8 +56,8 @@ const std::array<CommandRow, 34> kVerboseCommands = {{
     {"MENU", "MENU = use menu.\n", cmd_menu},
     {"PASSWORDS", "PASSWORDS <filespec> [/O] [/N] [/U] = import passwords,\t\t/Overwrite, /Update, /NonStop.\n",
      nullptr, "PASSWORDS (the password import)"},
-    {"OS", "OS = Vellomar commandline", nullptr, "OS (the command shell)"},
-    {"BATCH", "BATCH <filespec> = run Vellomar commands in <filespec>", nullptr, "BATCH"},
+    {"OS", "OS = Vellomar commandline", command_shell},
+    {"BATCH", "BATCH <filespec> = run Vellomar commands in <filespec>", run_batch},
     {"REDATE", "REDATE <fromfile> mm-dd-yy /C /U = /Creation /Update", nullptr, "REDATE"},
 }};
 

@@ -136,12 +136,15 @@ OrEnd<int> cmd_msgs(Context& ctx, const CommandLine& args) {
 // POST: `kind` RULES or QUERY with an area tag in `name`, or FILE with a file name in `name`
 // and the area in `area` (the configured ann_areatag when the command line gave none). An
 // echo not found or a file that does not exist posts nothing.
-static int post_command(Context& ctx, NetmailState& netmail, std::string_view kind, std::string_view name,
-                        std::string_view area) {
-  PostTools tools{ctx.fs, ctx.clock, ctx.cfg, ctx.screen, ctx.logs.activity, netmail};
+static OrEnd<int> post_command(Context& ctx, PostTools& tools, std::string_view kind, std::string_view name,
+                               std::string_view area) {
   const std::optional<std::string_view> tag = name.empty() ? std::nullopt : std::optional(name);
   if (equal_ignoring_case(kind, "RULES")) {
-    if (find_echo(ctx, tag) == 0) return post_rules(tools, ctx.current_echo, name);
+    if (find_echo(ctx, tag) != 0) return 0;
+    Status why;
+    const int posted = post_rules(tools, ctx.current_echo, name, &why);
+    if (!why.ok()) return cannot_open_end(why);
+    return posted;
   } else if (equal_ignoring_case(kind, "QUERY")) {
     if (find_echo(ctx, tag) == 0) {
       return post_query(tools, ctx.current_echo, [&ctx](TextStream& out) { (void)long_entry(ctx, out); });
@@ -156,7 +159,11 @@ static int post_command(Context& ctx, NetmailState& netmail, std::string_view ki
 
 OrEnd<int> cmd_post(Context& ctx, const CommandLine& args) {
   const std::string_view area = args.argc < 5 ? ctx.cfg.ann_areatag.view() : args.slot(4);
-  return post_command(ctx, run_netmail(ctx), args.slot(2), args.slot(3), area);
+  PostTools tools{ctx.fs, ctx.clock, ctx.cfg, ctx.screen, ctx.logs.activity, run_netmail(ctx)};
+  OrEnd<int> result = post_command(ctx, tools, args.slot(2), args.slot(3), area);
+  if (result.ended()) return result;
+  if (!tools.write_error.ok()) return cannot_write_end(tools.write_error, kFileWriteFailedCode);
+  return result;
 }
 
 OrEnd<int> cmd_display(Context& ctx, const CommandLine& args) {
@@ -177,7 +184,12 @@ OrEnd<int> cmd_display(Context& ctx, const CommandLine& args) {
   }
   if (equal_ignoring_case(layout, "MODUPD")) return form_entry(ctx, out);
   if (equal_ignoring_case(layout, "HTML")) return html_entry(ctx, out);
-  if (equal_ignoring_case(layout, "RULES")) return show_rules(ctx, out);
+  if (equal_ignoring_case(layout, "RULES")) {
+    Status why;
+    const int shown = show_rules(ctx, out, &why);
+    if (!why.ok()) return cannot_open_end(why);
+    return shown;
+  }
   return long_entry(ctx, out);
 }
 

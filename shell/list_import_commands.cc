@@ -5,6 +5,7 @@
 
 #include "core/context.h"
 #include "core/logs.h"
+#include "editing/edit_screen.h"
 #include "imports/list_imports.h"
 #include "platform/path.h"
 #include "publish/entry_formats.h"
@@ -32,21 +33,26 @@ EntryQuestion entry_question(Context& ctx, TextStream& out, std::optional<FatalE
   return [&ctx, &out, &ended](ECHO& entry) {
     ctx.current_echo = entry;
     (void)long_entry(ctx, out);
-    for (;;) {
-      OrEnd<int> answer = prompt_keys(ctx.screen, "\nSkip/Edit/Next/Quit? (s/e/N/q)", "SENQ\r");
-      if (answer.ended()) {
-        ended.emplace(std::move(answer).end());
-        return EntryChoice::kQuit;
+    OrEnd<int> answer = prompt_keys(ctx.screen, "\nSkip/Edit/Next/Quit? (s/e/N/q)", "SENQ\r");
+    if (answer.ended()) {
+      ended.emplace(std::move(answer).end());
+      return EntryChoice::kQuit;
+    }
+    switch (answer.value()) {
+      case 1: return EntryChoice::kSkip;
+      case 2: {
+        // The entry is no database record: the edit screen's saves change only the entry,
+        // which is then taken as it was left.
+        OrEnd<int> edited = edit_screen(ctx, EditMode::kEntry);
+        if (edited.ended()) {
+          ended.emplace(std::move(edited).end());
+          return EntryChoice::kQuit;
+        }
+        entry = ctx.current_echo;
+        return EntryChoice::kAccept;
       }
-      switch (answer.value()) {
-        case 1: return EntryChoice::kSkip;
-        case 2:
-          // The edit screen's entry mode is not in this build: the entry stays as read.
-          ctx.screen.put("\nEditing an imported entry is not available yet in this version; the entry is kept as read.");
-          continue;
-        case 4: return EntryChoice::kQuit;
-        default: return EntryChoice::kAccept;
-      }
+      case 4: return EntryChoice::kQuit;
+      default: return EntryChoice::kAccept;
     }
   };
 }

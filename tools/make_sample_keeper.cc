@@ -1,6 +1,8 @@
 // Writes the sample keeper folder that the README's main-job command runs on: a configuration,
 // an echo database of a few echoes, a format file, an areas file, a rule file and a netmail
 // folder of moderators' submissions and two queries for MSGS to answer, with a tiny recipe folder.
+// The configuration announces, notifies and forwards what MSGS applies; the announcements go
+// into the packet in SECURE (the tosser's secure inbound), as does the posted WELCOME.TXT.
 // Usage: make_sample_keeper <folder>
 #include <cstdio>
 #include <filesystem>
@@ -85,7 +87,14 @@ CFG make_config() {
   c.SubmitFrom = c.ListKeeper;
   c.AnnounceFrom.assign("Sample Keeper");
   c.InternetGateway.name.assign("UUCP");
-  c.defbit = vellomar::kDefNewActive | vellomar::kDefSendReply;
+  // A keeper who lets the program do the whole round: reply, announce additions, updates and
+  // deletions, tell every moderator, and pass each listing on to the outside echolist.
+  c.defbit = vellomar::kDefNewActive | vellomar::kDefSendReply | vellomar::kDefAnnounceNew |
+             vellomar::kDefAnnounceUpdates | vellomar::kDefAnnounceDeletions | vellomar::kDefForward;
+  c.otherbit = vellomar::kOtherNotifyAll;
+  c.secure.assign("SECURE\\");
+  c.ann_areatag.assign("ECHO.NEWS");
+  c.originline.assign("The Sample Keeper's desk");
   c.replybit = vellomar::kReplyPrivate;
   c.WarnPeriod = 150;
   c.PurgePeriod = 180;
@@ -211,7 +220,7 @@ int main(int argc, char** argv) {
   }
   const std::string folder = std::string(argv[1]) + "/";
   std::error_code made;
-  for (const char* sub : {"MAIL", "RULES", "COOKBOOK"}) std::filesystem::create_directories(folder + sub, made);
+  for (const char* sub : {"MAIL", "RULES", "COOKBOOK", "SECURE"}) std::filesystem::create_directories(folder + sub, made);
   const Sample samples[] = {
       {"KEEPER_CHAT", "Talk among echolist keepers", "ADMIN",
        "For the keepers of echolists in all zones. Listing policy, tools and the odd complaint.",
@@ -225,6 +234,8 @@ int main(int argc, char** argv) {
        vellomar::kStatusDeleted, day(2025, 8, 9), 3, 2, 0, ""},
       {"NEW_IDEAS", "Proposals waiting for a moderator", "", "", "Sample Keeper", 999, 999,
        vellomar::kStatusUnlisted, day(2026, 12, 1), 0, 0, 0, ""},
+      {"RETRO_GAMES", "Games of the eight-bit days", "HOBBY", "Cartridges, cassettes and high scores.",
+       "Tim Pixel", 999, 60, vellomar::kStatusActive, day(2026, 6, 14), 8, 12, 0, ""},
   };
   std::vector<std::uint8_t> database;
   for (const Sample& s : samples) {
@@ -240,12 +251,22 @@ int main(int argc, char** argv) {
   ok = ok && write_text(folder + "ELIST.CUT", sample_elist());
   ok = ok && write_text(folder + "RULES/KEEPER.RUL", "Be kind to your fellow keepers.\nNo commercial postings.\n");
   ok = ok && write_text(folder + "HIJACK.FMT", "The listing as it stands: %TAG, %TITL\n");
+  // Frame texts of the notifications and announcements, and a text for POST FILE.
+  ok = ok && write_text(folder + "NOTIFY.HDR", "The listing of your echo has changed. It now reads:\n");
+  ok = ok && write_text(folder + "NOTIFY.FTR", "Write to the keeper at 8:999/999 when something is wrong.\n");
+  ok = ok && write_text(folder + "ANNOUNCE.HDR", "News from the sample echolist:\n");
+  ok = ok && write_text(folder + "WELCOME.TXT",
+                        "Welcome to the sample echolist.\n"
+                        "Moderators send their listings to Echolist at 8:999/999,\n"
+                        "with \"Moderator Update\" as the subject.\n");
+  ok = ok && write_text(folder + "SECURE/README.TXT",
+                        "The tosser's secure inbound: vellomar leaves its echomail packet here.\n");
   // The netmail folder: a new echo, an update, one with a wrong password, one with an
-  // invalid keyword.
+  // invalid keyword, two queries and a deletion.
   ok = ok && write_message(folder + "MAIL/1.MSG", "Wren Field", 50, "Moderator Update",
                            "TAG bird_watch\rTITLE Birds seen from the window\r"
                            "DESC Report what you saw, where and when.\r"
-                           "MODERATOR Wren Field, 8:999/50, wren@example.net\rPASS feathers\r"
+                           "MODERATOR Wren Field, 8:999/50\rPASS feathers\r"
                            "TOTAL 4\rVOLUME 10/week\r--- \r");
   ok = ok && write_message(folder + "MAIL/2.MSG", "Ben Stove", 20, "Moderator Update",
                            "AREA COOKING\rPASSWORD Saffron\rTOTALNODES 19\rVOLUME 25/week\r"
@@ -260,6 +281,7 @@ int main(int argc, char** argv) {
   ok = ok && write_message(folder + "MAIL/5.MSG", "Iris Moss", 30, "Echolist query",
                            "/SHORT\r/G HOBBY\r/TAG cooking\r--- \r * Origin: Iris's garden (8:999/30)\r");
   ok = ok && write_message(folder + "MAIL/6.MSG", "Ben Stove", 20, "soup", "Any soup, please.\r", "Cookbook");
+  ok = ok && write_message(folder + "MAIL/7.MSG", "Tim Pixel", 60, "Moderator Deletion", "AREA retro_games\r--- \r");
   vellomar::testing::RecipeFileBuilder recipes;
   recipes.add({"Garden Soup", {"Soups", "Vegetables"}, 4, "bowls",
                {{{0x82, 0, 0, 0, 0, 0}, "c", "Vegetable stock"}, {{0x81, 0, 0, 0, 0, 0}, "ea", "Leek, sliced"}},

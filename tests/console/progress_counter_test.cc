@@ -34,10 +34,10 @@ std::string without_trailing_blanks(std::string s) {
 
 // A pass of `total` records taking `per_record` each, with "Working" on the line before it.
 struct Pass {
-  Pass(bool is_terminal, std::uint32_t total, std::chrono::microseconds per_record)
+  Pass(bool is_terminal, std::uint32_t total, std::chrono::microseconds per_record, int column = 0)
       : terminal({}, is_terminal) {
     terminal.write("Working");
-    ProgressCounter counter(terminal, clock, total);
+    ProgressCounter counter(terminal, clock, total, column);
     for (std::uint32_t done = 1; done <= total; ++done) {
       clock.advance(std::chrono::duration_cast<std::chrono::milliseconds>(per_record * done) -
                     std::chrono::duration_cast<std::chrono::milliseconds>(per_record * (done - 1)));
@@ -63,6 +63,34 @@ TEST(ProgressCounter, ShownOnATerminalAndRubbedOutAtTheEnd) {
   }
   EXPECT_GE(draws, 20u);
   EXPECT_LE(draws, 27u);
+}
+
+TEST(ProgressCounter, DrawnAsTerminalCommands) {
+  const Pass pass(true, 65535, std::chrono::microseconds(100));
+  // On a real terminal text from write() has its control bytes shown, not obeyed.
+  EXPECT_EQ(pass.terminal.output, "Working" + pass.terminal.controls)
+      << "everything the counter writes goes out as terminal commands";
+}
+
+TEST(ProgressCounter, AtAColumnKeepsTheCursorWhereThePassLeftIt) {
+  const Pass pass(true, 65535, std::chrono::microseconds(100), 50);
+  const std::string& out = pass.terminal.output;
+  const std::string save_and_go = "\x1b" "7\x1b[50G";
+  EXPECT_THAT(out, ::testing::Not(::testing::HasSubstr("\b"))) << "no backspaces: the pass's line stays as it is";
+  // Every drawing saves the cursor, goes to the column and puts the cursor back.
+  std::size_t draws = 0;
+  for (std::size_t at = out.find(save_and_go); at != std::string::npos; at = out.find(save_and_go, at + 1)) {
+    const std::size_t back = out.find("\x1b" "8", at);
+    ASSERT_NE(back, std::string::npos);
+    const std::string shown = out.substr(at + save_and_go.size(), back - at - save_and_go.size());
+    EXPECT_TRUE(shown.find(" of 65535") != std::string::npos || shown.find_first_not_of(' ') == std::string::npos)
+        << shown;
+    ++draws;
+  }
+  EXPECT_GE(draws, 20u);
+  const std::size_t last = out.rfind(save_and_go);
+  EXPECT_EQ(out.substr(last), save_and_go + std::string(std::string(" 65535 of 65535").size(), ' ') + "\x1b" "8")
+      << "the end rubs the widest counter out";
 }
 
 TEST(ProgressCounter, NothingWhereNoCounterHelps) {

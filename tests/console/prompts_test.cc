@@ -85,11 +85,22 @@ TEST(PromptKeys, EndsTheRunWithCode9AtTheEndOfInputWithoutEnter) {
   EXPECT_THAT(lc.tc.read("VELLOMAR.LOG"), ::testing::HasSubstr(kTimeoutText));
 }
 
-TEST(AnyKeyPause, ReturnsAfterAKeyAndSwallowsTheTypedAhead) {
+TEST(AnyKeyPause, ReturnsAfterAKeyAndSwallowsWhatWasTypedAheadOnAKeyboard) {
   TestContext tc("ab\0H"s);
+  tc.terminal.set_keyboard_is_terminal(true);
   EXPECT_EQ(any_key_pause(tc.ctx->screen, tc.clock, tc.ctx->input), 0);
   EXPECT_EQ(tc.terminal.output, "\n - any key - ");
   EXPECT_FALSE(tc.terminal.key_waiting());
+}
+
+// Piped keys are a script: the pause takes its one key and leaves the rest to the menu.
+TEST(AnyKeyPause, TakesOnePipedKeyAndLeavesTheRest) {
+  TestContext tc("abc");
+  tc.terminal.set_keyboard_is_terminal(false);
+  EXPECT_EQ(any_key_pause(tc.ctx->screen, tc.clock, tc.ctx->input), 0);
+  EXPECT_TRUE(tc.ctx->input.pause_key_seen);
+  EXPECT_EQ(tc.terminal.read_key(), 'b');
+  EXPECT_EQ(tc.terminal.read_key(), 'c');
 }
 
 TEST(AnyKeyPause, IsSkippedSilentlyOnceAKeyWasPressedAtIt) {
@@ -132,11 +143,24 @@ TEST(AnyKeyPause, GivesUpFiveMinutesAfterTheStartWithCode9) {
 
 TEST(WaitForKey, GivesTheScanCodeOfAnExtendedKeyAndEmptiesTheTypedAhead) {
   TestContext tc("\0;xyz"s);
+  tc.terminal.set_keyboard_is_terminal(true);
   bool extended = false;
   EXPECT_EQ(wait_for_key(tc.terminal, &extended), 59);
   EXPECT_TRUE(extended);
   EXPECT_FALSE(tc.terminal.key_waiting());
   EXPECT_EQ(wait_for_key(tc.terminal, &extended), kEndOfInput);
+}
+
+TEST(WaitForKey, LeavesPipedKeysForTheWaitsToCome) {
+  TestContext tc("\0;xy"s);
+  tc.terminal.set_keyboard_is_terminal(false);
+  bool extended = false;
+  EXPECT_EQ(wait_for_key(tc.terminal, &extended), 59);
+  EXPECT_TRUE(extended);
+  EXPECT_EQ(wait_for_key(tc.terminal, &extended), 'x');
+  EXPECT_FALSE(extended);
+  EXPECT_EQ(wait_for_key(tc.terminal), 'y');
+  EXPECT_EQ(wait_for_key(tc.terminal), kEndOfInput);
 }
 
 TEST(ReadLine, EchoesAndEditsUntilEnter) {

@@ -234,6 +234,38 @@ TEST(CursorTracking, FollowsTheText) {
   EXPECT_EQ(screen.cursor_row(), 1);
 }
 
+// Whole listings are tracked in one piece, with a shortcut once the bottom row is reached;
+// the cursor must end where writing the same text a byte at a time leaves it.
+TEST(CursorTracking, OnePieceEndsWhereSingleBytesDo) {
+  const std::string block = std::string(30, 'x') + "\n" + std::string(100, 'y') + "\t\bz\rab";
+  std::string many_lines;
+  for (int i = 0; i < 40; ++i) many_lines += "line " + std::to_string(i) + "\n";
+  const struct {
+    const char* name;
+    int start_row;
+    std::string text;
+  } cases[] = {
+      {"text ending in a tab and backspaces", 3, many_lines + "\tabc\b\b\tq"},
+      {"text ending in a line end", 1, many_lines},
+      {"carriage return as the last line start", 20, many_lines + "abcdef\rxy\t"},
+      {"bottom row reached by wrapping", 24, std::string(200, 'w') + "\a\bv"},
+      {"already on the bottom row", kScreenRows, block + block},
+      {"bottom row, no line start", kScreenRows, std::string(90, 'k') + "\t"},
+      {"above the bottom row all along", 1, block},
+  };
+  for (const auto& c : cases) {
+    ScriptedTerminal whole_pipe, bytes_pipe;
+    Screen whole(whole_pipe), bytes(bytes_pipe);
+    whole.move_cursor(c.start_row, 7);
+    bytes.move_cursor(c.start_row, 7);
+    whole.put(c.text);
+    for (char ch : c.text) bytes.put_char(ch);
+    EXPECT_EQ(whole.cursor_row(), bytes.cursor_row()) << c.name;
+    EXPECT_EQ(whole.cursor_column(), bytes.cursor_column()) << c.name;
+    EXPECT_EQ(whole_pipe.output, c.text) << c.name;
+  }
+}
+
 TEST(CursorTracking, MoveCursorStaysOnTheScreen) {
   ScriptedTerminal pipe;
   Screen screen(pipe);

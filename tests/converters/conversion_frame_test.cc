@@ -2,6 +2,7 @@
 // already-converted and refused cases, bad input and injected write failures.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <string>
@@ -135,6 +136,86 @@ TEST_F(Converters, ATakenBackupNameStopsBeforeAnythingChanges) {
   EXPECT_EQ(t.read("VELLOMAR.DAT"), v2_echo_bytes("ONE"));
   EXPECT_EQ(t.read("vellomar.v2d"), "an earlier backup");
   expect_files({"VELLOMAR.DAT", "vellomar.v2d"});
+}
+
+TEST_F(Converters, EveryKindNamesItsBackupAndStopsWhenTheNameIsTaken) {
+  const std::string v2_group = std::string(1, '\2') + std::string(kV2GroupSize - 1, 0);
+  const std::string v1_config = std::string(1, '\1') + std::string(v1::kConfigSize - 1, 0);
+  struct Case {
+    bool plover;
+    std::vector<std::string> args;
+    const char* name;
+    std::string bytes;
+    const char* backup;
+    const char* lines;  // the Converting and Saving backup lines
+  } cases[] = {
+      {false, {"X.DAT"}, "X.DAT", v2_echo_bytes("ONE"), "VELLOMAR.V2D",
+       "\nConverting database X.DAT to version 3\nSaving backup of version 2 as VELLOMAR.V2D"},
+      {false, {"GROUPS"}, "VELLOMAR.GRP", v2_group, "VELLOMAR.V2G",
+       "\nConverting group database to version 3\nSaving backup of version 2 as VELLOMAR.V2G"},
+      {false, {}, "VELLOMAR.CFG", v2_config_bytes("X.DAT"), "VELLOMAR.V2C",
+       "\nConverting configuration file to version 3\nSaving backup of version 2 as VELLOMAR.V2C"},
+      {false, {"quorven"}, "QUORVEN.CFG", v2_config_bytes("X.DAT"), "QUORVEN.V2C",
+       "\nConverting configuration file to version 3\nSaving backup of version 2 as QUORVEN.V2C"},
+      {true, {"X.DAT"}, "X.DAT", std::string(v1::kEchoSize, 'A'), "VELLOMAR.V1D",
+       "\nConverting database X.DAT to version 2\nSaving backup of version 1 as VELLOMAR.V1D"},
+      {true, {"Groups"}, "VELLOMAR.GRP", std::string(v1::kGroupSize, 'G'), "VELLOMAR.V1G",
+       "\nConverting group database to version 2\nSaving backup of version 1 as VELLOMAR.V1G"},
+      {true, {}, "VELLOMAR.CFG", v1_config, "VELLOMAR.V1C",
+       "\nConverting configuration file to version 2\nSaving backup of version 1 as VELLOMAR.V1C"},
+      {true, {"QUORVEN"}, "QUORVEN.CFG", v1_config, "QUORVEN.V1C",
+       "\nConverting configuration file to version 2\nSaving backup of version 1 as QUORVEN.V1C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    TestContext fresh;
+    StringOutput text;
+    fresh.write(c.name, c.bytes);
+    fresh.write(c.backup, "an earlier backup");
+    const int code = c.plover ? run_plover(*fresh.fs, text, c.args) : run_kestrel(*fresh.fs, text, c.args);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(text.text(), std::string(c.lines) + "\nBackup file already created - \nDelete or rename " + c.backup + "\n");
+    EXPECT_EQ(fresh.read(c.name), c.bytes);
+    EXPECT_EQ(fresh.read(c.backup), "an earlier backup");
+  }
+}
+
+TEST_F(Converters, QuorvenConvertsTheModeratorProgramsConfigurationThenItsDatabase) {
+  ByteImage v1(v1::kConfigSize);
+  v1.u8(0, 1).text(306, "QUORVEN.DAT");
+  struct Case {
+    bool plover;
+    std::string config, database;
+    std::size_t config_size;
+    const char* text;
+  } cases[] = {
+      {false, v2_config_bytes("QUORVEN.DAT"), v2_echo_bytes("ONE"), kConverterConfigSize,
+       "\nConverting configuration file to version 3"
+       "\nSaving backup of version 2 as QUORVEN.V2C"
+       "\nConverting database QUORVEN.DAT to version 3"
+       "\nSaving backup of version 2 as VELLOMAR.V2D\n"},
+      {true, v1.str(), ByteImage(v1::kEchoSize).text(0, "ONE").str(), kV2ShortConfigSize,
+       "\nConverting configuration file to version 2"
+       "\nSaving backup of version 1 as QUORVEN.V1C"
+       "\nConverting database QUORVEN.DAT to version 2"
+       "\nSaving backup of version 1 as VELLOMAR.V1D\n"},
+  };
+  for (const Case& c : cases) {
+    TestContext fresh;
+    StringOutput text;
+    fresh.write("QUORVEN.CFG", c.config);
+    fresh.write("QUORVEN.DAT", c.database);
+    const int code = c.plover ? run_plover(*fresh.fs, text, {"Quorven"}) : run_kestrel(*fresh.fs, text, {"Quorven"});
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(text.text(), c.text);
+    const std::string config = fresh.read("QUORVEN.CFG");
+    EXPECT_EQ(config.size(), c.config_size);
+    EXPECT_EQ(config[0], c.plover ? 2 : 3);
+    EXPECT_EQ(fresh.read(c.plover ? "QUORVEN.V1C" : "QUORVEN.V2C"), c.config);
+    EXPECT_EQ(fresh.read("QUORVEN.DAT").size(), c.plover ? kV2EchoSize : kEchoSize);
+    EXPECT_EQ(fresh.read(c.plover ? "VELLOMAR.V1D" : "VELLOMAR.V2D"), c.database);
+    EXPECT_FALSE(fresh.exists("VELLOMAR.CFG"));
+  }
 }
 
 TEST_F(Converters, AShortLastRecordIsReportedAsDropped) {
@@ -310,6 +391,160 @@ TEST_F(Converters, AFailedDatabasePutsItsConfigurationBackToo) {
   EXPECT_EQ(t.read("VELLOMAR.CFG"), cfg);
   EXPECT_EQ(t.read("VELLOMAR.DAT"), v2_echo_bytes("ONE"));
   expect_files({"VELLOMAR.CFG", "VELLOMAR.DAT"});
+}
+
+TEST_F(Converters, ADatabaseWhoseBackupNameIsTakenTakesItsConfigurationBack) {
+  // Left converted, the configuration would answer the same command, run again, with
+  // "already" and never reach its database.
+  ByteImage v1(v1::kConfigSize);
+  v1.u8(0, 1).text(306, "VELLOMAR.DAT");
+  struct Case {
+    bool plover;
+    std::string config, database;
+    const char* text;
+  } cases[] = {
+      {false, v2_config_bytes("VELLOMAR.DAT"), v2_echo_bytes("ONE"),
+       "\nConverting configuration file to version 3"
+       "\nSaving backup of version 2 as VELLOMAR.V2C"
+       "\nConverting database VELLOMAR.DAT to version 3"
+       "\nSaving backup of version 2 as VELLOMAR.V2D"
+       "\nBackup file already created - \nDelete or rename VELLOMAR.V2D"
+       "\nVELLOMAR.CFG is put back as it was\n"},
+      {true, v1.str(), ByteImage(v1::kEchoSize).text(0, "ONE").str(),
+       "\nConverting configuration file to version 2"
+       "\nSaving backup of version 1 as VELLOMAR.V1C"
+       "\nConverting database VELLOMAR.DAT to version 2"
+       "\nSaving backup of version 1 as VELLOMAR.V1D"
+       "\nBackup file already created - \nDelete or rename VELLOMAR.V1D"
+       "\nVELLOMAR.CFG is put back as it was\n"},
+  };
+  for (const Case& c : cases) {
+    TestContext fresh;
+    StringOutput text;
+    const std::string taken = c.plover ? "VELLOMAR.V1D" : "VELLOMAR.V2D";
+    fresh.write("VELLOMAR.CFG", c.config);
+    fresh.write("VELLOMAR.DAT", c.database);
+    fresh.write(taken, "an earlier backup");
+    auto run = [&] { return c.plover ? run_plover(*fresh.fs, text, {}) : run_kestrel(*fresh.fs, text, {}); };
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(text.text(), c.text);
+    EXPECT_EQ(fresh.read("VELLOMAR.CFG"), c.config);
+    EXPECT_EQ(fresh.read("VELLOMAR.DAT"), c.database);
+    EXPECT_EQ(fresh.read(taken), "an earlier backup");
+    EXPECT_FALSE(fresh.exists("VELLOMAR.V2C") || fresh.exists("VELLOMAR.V1C"));
+    // With the old backup moved away, the same command does both.
+    ASSERT_TRUE(fresh.fs->remove(taken).ok());
+    text.clear();
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(fresh.read("VELLOMAR.CFG")[0], c.plover ? 2 : 3);
+    EXPECT_EQ(fresh.read("VELLOMAR.DAT")[0], c.plover ? 2 : 3);
+  }
+}
+
+TEST_F(Converters, FilesOfOddSizesKeepTheirWholeRecordsAndSaySoAboutTheRest) {
+  struct Case {
+    bool plover;
+    std::vector<std::string> args;
+    const char* name;
+    std::string bytes;
+    std::size_t new_size;
+    const char* text;
+  } cases[] = {
+      {false, {"GROUPS"}, "VELLOMAR.GRP", std::string(1, '\2') + std::string(1778 + 100, 0), 2099,
+       "\nConverting group database to version 3"
+       "\nSaving backup of version 2 as VELLOMAR.V2G"
+       "\nThe last 100 bytes of VELLOMAR.GRP are not a whole record and were dropped; VELLOMAR.V2G keeps them\n"},
+      {true, {"GROUPS"}, "VELLOMAR.GRP", std::string(300, 'G'), 0,
+       "\nConverting group database to version 2"
+       "\nSaving backup of version 1 as VELLOMAR.V1G"
+       "\nThe last 300 bytes of VELLOMAR.GRP are not a whole record and were dropped; VELLOMAR.V1G keeps them\n"},
+      {true, {"OLD.DAT"}, "OLD.DAT", std::string(2 * 2000 + 1, 'E'), 2 * 2001,
+       "\nConverting database OLD.DAT to version 2"
+       "\nSaving backup of version 1 as VELLOMAR.V1D"
+       "\nThe last 1 bytes of OLD.DAT are not a whole record and were dropped; VELLOMAR.V1D keeps them\n"},
+      // A configuration is one record: what stands behind it is not converted (the backup keeps it).
+      {false, {}, "VELLOMAR.CFG", std::string(1, '\2') + std::string(3632 + 67, 0), 4501,
+       "\nConverting configuration file to version 3"
+       "\nSaving backup of version 2 as VELLOMAR.V2C"
+       "\nVELLOMAR.CFG names no database; there is no database to convert\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TestContext fresh;
+    StringOutput text;
+    fresh.write(c.name, c.bytes);
+    const int code = c.plover ? run_plover(*fresh.fs, text, c.args) : run_kestrel(*fresh.fs, text, c.args);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(text.text(), c.text);
+    EXPECT_EQ(fresh.read(c.name).size(), c.new_size);
+    EXPECT_EQ(fresh.read(std::string(c.text).substr(std::string(c.text).find(" as ") + 4, 12)), c.bytes);
+  }
+}
+
+TEST_F(Converters, ADosPathInAnotherLetterCaseFindsTheFileAndKeepsItsName) {
+  ASSERT_TRUE(t.fs->make_directory("old").ok());
+  const std::string v1 = ByteImage(v1::kEchoSize).text(0, "FIDO.TEST").str();
+  t.write("old/ECHOES.DAT", v1);
+  EXPECT_EQ(plover({"Old\\Echoes.Dat"}), 0);
+  EXPECT_EQ(out.text(),
+            "\nConverting database Old\\Echoes.Dat to version 2"
+            "\nSaving backup of version 1 as VELLOMAR.V1D\n");
+  std::vector<DirEntry> in_folder;
+  ASSERT_TRUE(t.fs->find("old/*", in_folder).ok());
+  ASSERT_EQ(in_folder.size(), 1u) << "no second file in another spelling, no work file left";
+  EXPECT_EQ(in_folder[0].name, "ECHOES.DAT");
+  EXPECT_EQ(in_folder[0].size, static_cast<std::int64_t>(kV2EchoSize));
+  EXPECT_EQ(t.read("VELLOMAR.V1D"), v1);
+}
+
+TEST_F(Converters, AFifoOrFolderWhereAFileBelongsIsRefusedWithoutWaiting) {
+  // Each would block a plain open until a writer came; the run must end at once instead.
+  struct Case {
+    bool plover;
+    std::vector<std::string> args;
+    const char* config_database;  // non-null: a version 2 configuration naming this database
+    const char* fifo;             // made a FIFO (the rest of the path a folder)
+    const char* text;
+  } cases[] = {
+      {false, {"PIPE.DAT"}, nullptr, "PIPE.DAT",
+       "\nCannot read PIPE.DAT: a FIFO stands where a file is expected; nothing was converted\n"},
+      {true, {}, nullptr, "VELLOMAR.CFG",
+       "\nCannot read VELLOMAR.CFG: a FIFO stands where a file is expected; nothing was converted\n"},
+      {false, {}, "DATA\\PIPE.DAT", "data/PIPE.DAT",
+       "\nConverting configuration file to version 3"
+       "\nSaving backup of version 2 as VELLOMAR.V2C"
+       "\nCannot read DATA\\PIPE.DAT: a FIFO stands where a file is expected; nothing was converted"
+       "\nVELLOMAR.CFG is put back as it was\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TestContext fresh;
+    StringOutput text;
+    ASSERT_TRUE(fresh.fs->make_directory("data").ok());
+    ASSERT_EQ(::mkfifo(fresh.dir.file(c.fifo).c_str(), 0666), 0);
+    std::string config;
+    if (c.config_database) {
+      config = v2_config_bytes(c.config_database);
+      fresh.write("VELLOMAR.CFG", config);
+    }
+    const int code = c.plover ? run_plover(*fresh.fs, text, c.args) : run_kestrel(*fresh.fs, text, c.args);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(text.text(), c.text);
+    if (c.config_database) {
+      EXPECT_EQ(fresh.read("VELLOMAR.CFG"), config);
+    }
+    EXPECT_FALSE(fresh.exists("VELLOMAR.V2C") || fresh.exists("VELLOMAR.V1C") || fresh.exists("VELLOMAR.V2D"));
+  }
+  // A folder named as the configuration's database.
+  t.write("VELLOMAR.CFG", v2_config_bytes("ECHOES"));
+  ASSERT_TRUE(t.fs->make_directory("echoes").ok());
+  EXPECT_EQ(kestrel({}), 1);
+  EXPECT_EQ(out.text(),
+            "\nConverting configuration file to version 3"
+            "\nSaving backup of version 2 as VELLOMAR.V2C"
+            "\nCannot read ECHOES: Is a directory; nothing was converted"
+            "\nVELLOMAR.CFG is put back as it was\n");
+  EXPECT_EQ(t.read("VELLOMAR.CFG"), v2_config_bytes("ECHOES"));
 }
 
 TEST_F(Converters, AnUnreadableDatabaseIsNamedWithTheSystemsReason) {

@@ -40,7 +40,7 @@ std::string converted_echo(const ByteImage& v2) {
 TEST(KestrelRecords, EchoKeepsItsFieldsMovesTheEmailAndMendsYears) {
   ByteImage v2(kV2EchoSize);
   v2.u8(0, 2).text(1, "FIDO.TEST   ").text(37, "Test echo  ").text(109, "Members only");
-  v2_node(v2, 181, "joe@example.com", "fidonet", 2, 250, 100, 5);
+  v2_node(v2, 181, "joe@example.com  ", "fidonet", 2, 250, 100, 5);
   v2_node(v2, 249, "Ann Moderator   ", "", 1, 2, 3, 0);
   // A name and domain that fill their fields keep 35 and 23 characters.
   v2_node(v2, 317, std::string(36, 'B'), "ABCDEFGHIJKLMNOPQRSTUVWX", 3, 4, 5, 6);
@@ -56,7 +56,8 @@ TEST(KestrelRecords, EchoKeepsItsFieldsMovesTheEmailAndMendsYears) {
 
   ByteImage v3(kEchoSize);
   v3.u8(0, 3).text(1, "FIDO.TEST").text(37, "Test echo").text(109, "Members only");
-  v3_node(v3, 181, "joe@example.com", "joe@example.com", "fidonet", 2, 250, 100, 5);
+  // The email takes the whole version 2 name; only the name loses its trailing blanks.
+  v3_node(v3, 181, "joe@example.com", "joe@example.com  ", "fidonet", 2, 250, 100, 5);
   v3_node(v3, 329, "Ann Moderator", "", "", 1, 2, 3, 0);
   v3_node(v3, 477, std::string(35, 'B'), "", "ABCDEFGHIJKLMNOPQRSTUVW", 3, 4, 5, 6);
   v3_node(v3, 625, "Cy", "", "", 0, 0, 0, 0);

@@ -1,5 +1,6 @@
-// The announcement of a processed submission against a real tosser (crashmail): the packet
-// Vellomar leaves in the secure inbound is tossed into the announcement area.
+// The announcement the follow-up mail of MSGS makes for a new echo, against a real tosser
+// (crashmail): the packet Vellomar leaves in the secure inbound is tossed into the
+// announcement area. The whole road through MSGS is in msgs_interop_test.cc.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

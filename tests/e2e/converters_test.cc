@@ -131,6 +131,30 @@ TEST_F(ConverterRuns, PloverThenKestrelGiveFilesTheKeepersProgramLists) {
   EXPECT_EQ(list.exit_code, 0) << list.out;
   EXPECT_THAT(list.out, ::testing::HasSubstr("\nFIDO.TEST           A test echo")) << list.out;
   EXPECT_THAT(list.out, ::testing::HasSubstr("\nZED.ECHO            The last one")) << list.out;
+
+  // The group file the same way, as the keeper's notes give the order.
+  ByteImage group(512);
+  group.text(0, "FIDO").text(295, "Carl Contact").u16(331 + 50, 2).u16(331 + 52, 3).u16(331 + 54, 4);
+  group.text(389, "FidoNet").u16(410, 2).text(412, "The Fido group").text(485, "FIDO.INF");
+  // Five old records: the keeper's program reads a group file of less than one new record
+  // as empty, without its refusal.
+  std::string groups_v1;
+  for (int i = 0; i < 5; ++i) groups_v1 += group.str();
+  write("VELLOMAR.GRP", groups_v1);
+  const ProgramRun old_groups = run("vellomar", {"PUBLISH", "GROUPS"});
+  EXPECT_EQ(old_groups.exit_code, 1);
+  EXPECT_THAT(old_groups.out, ::testing::HasSubstr("\nNeed to update group database files with kestrel"))
+      << old_groups.out;
+  const ProgramRun plover_groups = run("plover", {"GROUPS"});
+  EXPECT_EQ(plover_groups.exit_code, 0) << plover_groups.out;
+  const ProgramRun kestrel_groups = run("kestrel", {"GROUPS"});
+  EXPECT_EQ(kestrel_groups.exit_code, 0) << kestrel_groups.out;
+  EXPECT_EQ(read("VELLOMAR.GRP").size(), 5 * kGroupSize);
+  const ProgramRun groups = run("vellomar", {"PUBLISH", "GROUPS"});
+  EXPECT_EQ(groups.exit_code, 0) << groups.out;
+  const std::string line = "\r\nFidoNet" + std::string(12, ' ') + "    2  Carl Contact" + std::string(6, ' ') +
+                           " 2:3/4" + std::string(6, ' ') + " FIDO.INF    \r\n^The Fido group";
+  EXPECT_THAT(read("GROUPS.LST"), ::testing::HasSubstr(line)) << read("GROUPS.LST");
 }
 
 TEST_F(ConverterRuns, AFileSizeLimitLeavesTheOriginalComplete) {

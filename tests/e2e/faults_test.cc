@@ -166,6 +166,60 @@ TEST_F(Faults, AFifoWhereAFileBelongsIsRefusedWithoutBlocking) {
   }
 }
 
+// An areas file or a rule file that is a FIFO or a folder: refused at once, with the file
+// and the reason; POST RULES posts nothing.
+TEST_F(Faults, AFifoOrFolderAsAreasFileOrRuleFileIsRefused) {
+  struct Case {
+    const char* name;
+    bool folder;
+    std::vector<std::string> words;
+    int code;
+    const char* message;
+  };
+  const std::string fifo = "a FIFO stands where a file is expected\n";
+  const std::string folder = "Is a directory\n";
+  const Case cases[] = {
+      {"AREAS.BBS", false, {"LIST", "#2:250/1"}, 0, "Can't open AREAS.BBS: "},
+      {"AREAS.BBS", true, {"LIST", "#2:250/1"}, 0, "Can't open AREAS.BBS: "},
+      {"MY.BBS", false, {"LIST", "!MY.BBS"}, 0, "Can't open MY.BBS: "},
+      {"MY.BBS", true, {"LIST", "!MY.BBS"}, 0, "Can't open MY.BBS: "},
+      {"BETA.RUL", false, {"DISPLAY", "BETA", "RULES"}, 1, "\nCannot open BETA.RUL: "},
+      {"BETA.RUL", true, {"DISPLAY", "BETA", "RULES"}, 1, "\nCannot open BETA.RUL: "},
+      {"BETA.RUL", false, {"POST", "RULES", "BETA"}, 1, "\nCannot open BETA.RUL: "},
+      {"BETA.RUL", true, {"POST", "RULES", "BETA"}, 1, "\nCannot open BETA.RUL: "},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    // BETA names its rule file; the rule path is the keeper folder itself.
+    CFG cfg = default_config();
+    cfg.rulepath.assign("");
+    write("VELLOMAR.CFG", write_config_record(cfg));
+    ECHO alpha = echo("ALPHA", "COOK"), beta = echo("BETA", "HOBBY");
+    beta.RuleFile.assign("BETA.RUL");
+    write("VELLOMAR.DAT", testing::as_bytes(testing::database_bytes({alpha, beta})));
+    std::filesystem::remove_all(dir.file(c.name));
+    if (c.folder) {
+      ASSERT_TRUE(std::filesystem::create_directory(dir.file(c.name)));
+    } else {
+      ASSERT_EQ(::mkfifo(dir.file(c.name).c_str(), 0666), 0);
+    }
+    const std::string what = std::string(c.folder ? "folder " : "FIFO ") + c.name + " " + c.words[0];
+    const ProgramRun r = run(c.words);
+    EXPECT_EQ(r.exit_code, c.code) << what << "\n" << r.out << r.err;
+    const std::string message = c.message + (c.folder ? folder : fifo);
+    EXPECT_THAT(r.err, ::testing::HasSubstr(message)) << what << ": " << r.err;
+    if (c.words[0] == "POST") {
+      bool packet = false;
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+        if (entry.path().extension() == ".PKT" || entry.path().extension() == ".pkt") packet = true;
+      }
+      EXPECT_FALSE(packet) << what << ": a rules message without the rules was posted";
+      EXPECT_THAT(r.out, ::testing::Not(::testing::HasSubstr("Posting rules for echo"))) << what;
+    }
+    std::filesystem::remove_all(dir.file(c.name));
+  }
+}
+
 // "/T" as a word of its own is the switch, not a command word: LIST /T lists everything.
 TEST_F(Faults, ALoneSlashTIsTakenOutOfTheCommandWords) {
   const ProgramRun plain = run({"LIST"});

@@ -157,6 +157,70 @@ TEST_P(MenusOnATerminal, EditScreenTogglesAFlagAndSavesOnEsc) {
   EXPECT_EQ(static_cast<std::uint8_t>(bytes[1069]), kRestRealNames);  // RestFlag
 }
 
+// F4: the long description as lines of at most 64 characters cut after 50 (a word that
+// does not fit starts the next line, a word longer than a line is cut at 64), edited on the
+// screen and joined again at F4, each line after one blank.
+TEST_P(MenusOnATerminal, LongDescriptionEditorSplitsEditsAndJoins) {
+  ASSERT_TRUE(start("EDIT SEED"));
+  ASSERT_TRUE(tmux.wait_for("F1-Tag F2-Status")) << tmux.capture();
+  ASSERT_TRUE(tmux.send("F4"));
+  ASSERT_TRUE(tmux.wait_for("(F4 to end description edit)")) << tmux.capture();
+  // The capture holds the lines scrolled away too: the editor is what follows its heading.
+  std::string editor = tmux.capture();
+  editor = editor.substr(editor.rfind("(F4 to end description edit)"));
+  EXPECT_THAT(editor, ::testing::HasSubstr("\n> " + std::string(60, 'a'))) << editor;  // the line being edited
+  EXPECT_THAT(editor, ::testing::HasSubstr("\n> " + std::string(64, 'b') + " ")) << editor;
+  EXPECT_THAT(editor, ::testing::HasSubstr("\n> bbbbbb long tail words")) << editor;
+  EXPECT_THAT(editor, ::testing::Not(::testing::HasSubstr("F1-Tag F2-Status"))) << "the form is cleared away\n" << editor;
+  // The third line, the cursor behind its text: add a word, then end the editor.
+  ASSERT_TRUE(tmux.send("Down"));
+  ASSERT_TRUE(tmux.send("Down"));
+  ASSERT_TRUE(tmux.send("Space"));
+  ASSERT_TRUE(tmux.send("more"));
+  ASSERT_TRUE(tmux.wait_for("long tail words more")) << tmux.capture();
+  ASSERT_TRUE(tmux.send("F4"));
+  ASSERT_TRUE(tmux.wait_for("F1-Tag F2-Status")) << tmux.capture();
+  for (int i = 0; i < 200; ++i) {  // the form is drawn again behind the editor
+    const std::string screen = tmux.capture();
+    if (screen.rfind("F1-Tag F2-Status") > screen.rfind("(F4 to end description edit)")) break;
+  }
+  const std::string form = tmux.capture();
+  const std::string redrawn = form.substr(form.rfind("(F4 to end description edit)"));
+  EXPECT_THAT(redrawn, ::testing::HasSubstr("F1-Tag F2-Status")) << form;
+  EXPECT_THAT(redrawn, ::testing::HasSubstr("long tail words more")) << form;
+  ASSERT_TRUE(tmux.send("Escape"));
+  ASSERT_TRUE(tmux.wait_for("Save changes (Y/n)?")) << tmux.capture();
+  ASSERT_TRUE(tmux.send("y"));
+  ASSERT_TRUE(tmux.wait_for(" - any key - ")) << tmux.capture();
+  ASSERT_TRUE(tmux.send("x"));
+  expect_normal_mode_after();
+  const std::string bytes = slurp(keeper + "/VELLOMAR.DAT");
+  ASSERT_EQ(bytes.size(), kEchoSize);
+  ECHO e;
+  ASSERT_TRUE(read_echo_record(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), kEchoSize), e));
+  EXPECT_EQ(e.LongDesc.str(),
+            std::string(60, 'a') + " " + std::string(64, 'b') + " " + "bbbbbb long tail words more");
+}
+
+// End and PgUp inside a drop-down: End reaches the last item, PgUp the first again.
+TEST_P(MenusOnATerminal, EndAndPgUpMoveInsideTheDropDown) {
+  ASSERT_TRUE(start("MENU"));
+  ASSERT_TRUE(tmux.wait_for("Processing")) << tmux.capture();
+  ASSERT_TRUE(tmux.send("L"));  // the Lists box
+  ASSERT_TRUE(tmux.wait_for("Publish Lists")) << tmux.capture();
+  ASSERT_TRUE(tmux.send("End"));
+  ASSERT_TRUE(tmux.send("PageUp"));
+  ASSERT_TRUE(tmux.send("Down"));
+  ASSERT_TRUE(tmux.send("Enter"));  // the second item: the long list
+  ASSERT_TRUE(tmux.wait_for("long tail words")) << tmux.capture();
+  ASSERT_TRUE(tmux.wait_for(" - any key - ")) << tmux.capture();
+  ASSERT_TRUE(tmux.send("x"));
+  ASSERT_TRUE(tmux.wait_for("Processing"));
+  ASSERT_TRUE(tmux.send("Escape"));
+  expect_normal_mode_after();
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, MenusOnATerminal, ::testing::Values("xterm-256color", "linux"),
                          [](const auto& info) {
                            std::string name = info.param;

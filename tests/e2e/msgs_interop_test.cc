@@ -69,8 +69,8 @@ std::string inbound_packet(const std::string& subject, const std::string& text) 
 class MsgsInterop : public ::testing::Test {
  protected:
   MsgsInterop() {
-    for (const char* d : {"OUT", "TMP", "PKT", "NET", "BAD", "SECURE", "RCVD"}) fsys::create_directory(dir.file(d));
-    CFG cfg = default_config();
+    for (const char* d : {"OUT", "TMP", "PKT", "NET", "BAD", "ANN", "SECURE", "RCVD"}) fsys::create_directory(dir.file(d));
+    cfg = default_config();
     cfg.ListKeeper.name.assign("Echo Keeper");
     cfg.ListKeeper.zone = 8;
     cfg.ListKeeper.net = 8101;
@@ -79,7 +79,7 @@ class MsgsInterop : public ::testing::Test {
     cfg.rcvdpath.assign("RCVD\\");
     cfg.defbit = kDefSendReply | kDefKeepNetmail;
     cfg.replybit = 0;
-    write("VELLOMAR.CFG", bytes(write_config_record(cfg)));
+    write_config();
     write("VELLOMAR.DAT", "");
     const std::string root = dir.path();
     std::ofstream prefs(root + "/crashmail.prefs");
@@ -91,8 +91,10 @@ class MsgsInterop : public ::testing::Test {
           << "MSG_HIGHWATER\nAKA 8:8101/999.0\nNODE 8:8101/1.0 \"\" \"\"\n"
           << "ROUTE \"*:*/*.*\" \"8:8101/1.0\" 8:8101/999.0\n"
           << "NETMAIL \"NETMAIL\" 8:8101/999.0 MSG \"" << root << "/NET\"\n"
-          << "AREA \"BAD\" 8:8101/999.0 MSG \"" << root << "/BAD\"\n";
+          << "AREA \"BAD\" 8:8101/999.0 MSG \"" << root << "/BAD\"\n"
+          << "AREA \"ECHO.NEWS\" 8:8101/999.0 MSG \"" << root << "/ANN\"\n";
   }
+  void write_config() { write("VELLOMAR.CFG", bytes(write_config_record(cfg))); }
   void write(const std::string& name, const std::string& content) {
     std::ofstream(dir.file(name), std::ios::binary | std::ios::trunc) << content;
   }
@@ -112,6 +114,7 @@ class MsgsInterop : public ::testing::Test {
     return found;
   }
   TempDir dir;
+  CFG cfg;
 };
 
 TEST_F(MsgsInterop, AnUpdateTossedByCrashmailIsAppliedAndItsReplyIsPackedByIt) {
@@ -168,6 +171,56 @@ TEST_F(MsgsInterop, AnUpdateTossedByCrashmailIsAppliedAndItsReplyIsPackedByIt) {
   EXPECT_THAT(packed, ::testing::HasSubstr("TOSSED.ECHO"));
 }
 
+
+// Tossed in, processed, announced: the announcement MSGS leaves in the secure inbound is
+// tossed by the same tosser into the announcement area.
+TEST_F(MsgsInterop, TheAnnouncementOfAProcessedSubmissionIsTossedIntoItsArea) {
+  require_crashmail();
+  cfg.defbit = kDefNewActive | kDefSendReply | kDefAnnounceNew | kDefAnnounceUpdates;
+  cfg.otherbit = kOtherNotifyAll;
+  cfg.secure.assign("SECURE\\");
+  cfg.ann_areatag.assign("ECHO.NEWS");
+  cfg.AnnounceFrom.assign("Echo Announcer");
+  cfg.originline.assign("The Keeper's Desk");
+  write_config();
+  write("SECURE/0000beef.pkt",
+        inbound_packet("Moderator Update", "\x01INTL 8:8101/999 2:250/100\r\x01MSGID: 2:250/100 5f3a1c22\r"
+                                           "TAG tossed.echo\rTITLE Arrived through a tosser\r"
+                                           "MOD Ann Moderator, 2:250/100\r--- tear\r"));
+  const std::string tossed = crashmail("TOSSDIR " + shell_quote(dir.file("SECURE")) + " NOSECURITY");
+  ASSERT_EQ(netmail().size(), 1u) << tossed;
+
+  const ProgramRun r = run_program(dir.path(), "vellomar", {"MSGS"});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\n  Creating echolist announcement in AREA: ECHO.NEWS for TOSSED.ECHO"))
+      << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\n  Sending Echo update notification 4.MSG to Ann Moderator at 2:250/100"))
+      << r.out;
+  EXPECT_THAT(r.out, ::testing::Not(::testing::HasSubstr("not available yet"))) << r.out;
+  ASSERT_TRUE(fsys::exists(dir.file("SECURE/1fa503e7.PKT"))) << r.out;
+  // The tosser opens "*.pkt" names only.
+  fsys::rename(dir.file("SECURE/1fa503e7.PKT"), dir.file("SECURE/1fa503e7.pkt"));
+
+  const std::string log = crashmail("TOSSDIR " + shell_quote(dir.file("SECURE")) + " NOSECURITY");
+  EXPECT_FALSE(fsys::exists(dir.file("SECURE/1fa503e7.pkt"))) << "the tosser took the packet\n" << log;
+  std::vector<std::string> posted;
+  for (const auto& e : fsys::directory_iterator(dir.file("ANN"))) {
+    if (e.path().extension() == ".msg" && e.path().filename() != "1.msg") posted.push_back(slurp(e.path()));
+  }
+  for (const auto& e : fsys::directory_iterator(dir.file("BAD"))) ADD_FAILURE() << "in BAD: " << e.path() << "\n" << log;
+  ASSERT_EQ(posted.size(), 1u) << log;
+  ASSERT_GT(posted[0].size(), kMessageHeaderSize);
+  MessageHeader h;
+  ASSERT_TRUE(read_message_header(std::span(reinterpret_cast<const std::uint8_t*>(posted[0].data()), kMessageHeaderSize), h));
+  EXPECT_EQ(h.to_name.view(), "All");
+  EXPECT_EQ(h.from_name.view(), "Echo Announcer");
+  EXPECT_EQ(h.subject.view(), "Added - TOSSED.ECHO");
+  const std::string text = posted[0].substr(kMessageHeaderSize);
+  EXPECT_THAT(text, ::testing::HasSubstr("Echolist Announcement ...\r\n")) << text;
+  EXPECT_THAT(text, ::testing::HasSubstr("\r\nTOSSED.ECHO         \r\n     Arrived through a tosser")) << text;
+  EXPECT_THAT(text, ::testing::HasSubstr("\r\n     Moderators:   Ann Moderator, 2:250/100")) << text;
+  EXPECT_THAT(text, ::testing::HasSubstr(" * Origin: The Keeper's Desk (8:8101/999.0)")) << text;
+}
 
 TEST_F(MsgsInterop, AQueryTossedByCrashmailIsAnsweredAndTheAnswerIsPackedByIt) {
   require_crashmail();

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -193,20 +195,68 @@ TEST_F(Housekeeping, EqualKeysKeepTheExchangeOrder) {
 TEST_F(Housekeeping, SortOfAnotherDatabaseByName) {
   use_database({make_echo("Z")});
   tc.write("OTHER.DAT", database_bytes({make_echo("y"), make_echo("x")}));
+  ctx().cfg.database.assign("VELLOMAR.DAT");
   ASSERT_EQ(sort_database(ctx(), "OTHER.DAT"), 0);
   EXPECT_EQ(tags_of(stored("OTHER.DAT")), (std::vector<std::string>{"x", "y"}));
   EXPECT_EQ(ctx().db.path(), "OTHER.DAT");
+  EXPECT_EQ(ctx().cfg.database.str(), "OTHER.DAT");  // the database for the rest of the run
+  EXPECT_EQ(find_echo(ctx(), "y"), 0);
+  EXPECT_NE(find_echo(ctx(), "Z"), 0);
+  EXPECT_EQ(tags_of(stored()), (std::vector<std::string>{"Z"}));
+}
+
+TEST_F(Housekeeping, PackOfAnotherDatabaseByName) {
+  use_database({make_echo("Z")});
+  ctx().cfg.database.assign("VELLOMAR.DAT");
+  tc.write("OTHER.DAT", database_bytes({make_echo("y"), make_echo("GONE", {}, kStatusDeleted), make_echo("x")}));
+  ASSERT_EQ(burn_deleted(ctx(), "OTHER.DAT"), 0);
+  EXPECT_EQ(tags_of(stored("OTHER.DAT")), (std::vector<std::string>{"y", "x"}));
+  EXPECT_EQ(ctx().cfg.database.str(), "OTHER.DAT");
+  EXPECT_EQ(find_echo(ctx(), "x"), 0);
   EXPECT_EQ(tags_of(stored()), (std::vector<std::string>{"Z"}));
 }
 
 TEST_F(Housekeeping, SortOrPackOfAMissingDatabaseCreatesNothing) {
   use_database({make_echo("Z")});
+  ctx().cfg.database.assign("VELLOMAR.DAT");
   EXPECT_EQ(sort_database(ctx(), "NOSUCH.DAT"), 1);
   EXPECT_THAT(tc.terminal.output, ::testing::HasSubstr("Error encountered while opening NOSUCH.DAT"));
   EXPECT_FALSE(tc.exists("NOSUCH.DAT"));
   EXPECT_EQ(burn_deleted(ctx(), "NOSUCH.DAT"), 1);
   EXPECT_FALSE(tc.exists("NOSUCH.DAT"));
   EXPECT_EQ(tags_of(stored()), (std::vector<std::string>{"Z"}));
+  EXPECT_EQ(ctx().cfg.database.str(), "VELLOMAR.DAT");
+  EXPECT_EQ(find_echo(ctx(), "Z"), 0);
+}
+
+TEST_F(Housekeeping, ASortThatCannotCreateItsWorkFileSaysSoAndStillFindsEchoes) {
+  use_database({make_echo("b"), make_echo("a")});
+  const std::string before = stored();
+  std::filesystem::create_directory(tc.dir.file("echolist.srt"));
+  EXPECT_EQ(sort_database(ctx(), ""), 1);
+  EXPECT_THAT(tc.terminal.output, ::testing::HasSubstr("\nCan't create echolist.srt")) << tc.terminal.output;
+  EXPECT_EQ(stored(), before);
+  // The index released for the sort is there again for the rest of the run.
+  EXPECT_EQ(find_echo(ctx(), "b"), 0);
+  EXPECT_EQ(find_echo(ctx(), "a"), 0);
+}
+
+TEST_F(Housekeeping, APackOfAnotherDatabaseThatFailsHalfWayIndexesTheOpenOne) {
+  // The pack's work file refuses every write, as on a full disk.
+  FaultFileSystem fs(*tc.fs);
+  fs.full_after("echolist.upd", 0);
+  Context ctx(fs, tc.clock, tc.terminal, tc.runner);
+  tc.write("VELLOMAR.DAT", database_bytes({make_echo("Z")}));
+  ASSERT_EQ(open_database(ctx, "VELLOMAR.DAT"), 0);
+  ASSERT_EQ(build_tag_index(ctx), 0);
+  const std::string other = database_bytes({make_echo("y"), make_echo("GONE", {}, kStatusDeleted), make_echo("x")});
+  tc.write("OTHER.DAT", other);
+  EXPECT_EQ(burn_deleted(ctx, "OTHER.DAT"), 1);
+  EXPECT_EQ(tc.read("OTHER.DAT"), other);
+  EXPECT_EQ(ctx.db.path(), "OTHER.DAT");
+  EXPECT_EQ(find_echo(ctx, "x"), 0);
+  EXPECT_EQ(ctx.current_echo.areatag.str(), "x");
+  EXPECT_NE(find_echo(ctx, "Z"), 0);
 }
 
 TEST_F(Housekeeping, PackBurnsDeletedEchoesAndOnlyPlainRuleFiles) {

@@ -195,6 +195,20 @@ TEST(QueryTest, WithoutAGatewayTheAnswerGoesBackToTheSenderUnderTheAddress) {
   EXPECT_EQ(got, want);
 }
 
+TEST(QueryTest, APointIsAnsweredAtItsPointAndTheQuerysOwnDestinationPointIsNotKept) {
+  QueryFolder folder;
+  const std::string got = folder.answer("\x01MSGID: 3:250/42.7 1a2b3c4d\r\x01" "FMPT 7\r\x01TOPT 3\r/T NOSUCH");
+  ByteImage header = answer_header("Jane Asker", 3, 250, 42, 0x0101);
+  header.u16(180, 7);  // the destination point
+  const std::string want = header.str() +
+                           "\x01INTL 3:250/42 2:250/100\r\n\x01TOPT 7\r\n\x01MSGID: 2:250/100 0130102b\r\n"
+                           "\x01PID: Vellomar 3.48\r" +
+                           crlf(kIntro) + crlf("\n\nSearching for Areatag NOSUCH...\n\nCan't find a listing for NOSUCH") +
+                           kTear + kNuls;
+  EXPECT_EQ(got, want);
+  EXPECT_THAT(folder.tc_.terminal.output, ::testing::HasSubstr("\nReplying with message to Jane Asker at 3:250/42"));
+}
+
 TEST(QueryTest, TheDetailFormIsTheLongEntry) {
   QueryFolder folder;
   const std::string got = folder.answer("/TAG FIDONEWS");

@@ -85,6 +85,10 @@ TEST(QueryReaderTest, SwitchesAndSearchWords) {
       // REPLYADDR (exact case) gives a To: line with the next word of its own line only.
       {"REPLYADDR jane@example.org rest\r/T A", {"T:jane@example.org", "ST:A"}, "Td"},
       {"REPLYADDR\r/T A", {"ST:A"}, "Td"},
+      // The word ending its line leaves the next line to be read: the blanks and line end
+      // behind the address never carry the skip over into the query's own words.
+      {"REPLYADDR jane@example.org\r/T A B\rC", {"T:jane@example.org", "ST:A", "ST:B", "ST:C"}, "Td"},
+      {"REPLYADDR jane@example.org \r\n/T A", {"T:jane@example.org", "ST:A"}, "Td"},
       {"replyaddr /T A", {"S-:REPLYADDR", "ST:A"}, "Td"},
       {"", {}, "-d"},
   };

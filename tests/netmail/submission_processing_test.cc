@@ -256,43 +256,5 @@ TEST_F(SubmissionTest, TenErrorsEndTheListWithTooManyErrors) {
   EXPECT_THAT(error_log(), ::testing::HasSubstr("  Too many errors...\r\n"));
 }
 
-TEST_F(SubmissionTest, FollowUpsComeInTheirOrderAndForwardingSkipsOnlyTheOutsideKeeper) {
-  ctx().cfg.defbit = kDefSendReply | kDefAnnounceNew | kDefForward;
-  ctx().cfg.otherbit = kOtherNotifyAll;
-  struct Ordered final : public FollowUpActions {
-    explicit Ordered(FileSystem& fs) : fs_(fs) {}
-    void announce(Context&) override { note("announce"); }
-    void notify(Context&) override { note("notify"); }
-    void forward(Context&) override { note("forward"); }
-    void submit_rules(Context&) override { note("rules"); }
-    void note(const char* what) { calls.push_back(std::string(what) + "@" + std::to_string(replies())); }
-    int replies() {
-      std::vector<DirEntry> found;
-      (void)fs_.find("MAIL\\*.msg", found);
-      int n = 0;
-      for (const DirEntry& e : found) n += e.name != "1.MSG";
-      return n;
-    }
-    FileSystem& fs_;
-    std::vector<std::string> calls;
-  };
-  Ordered ordered(ctx().fs);
-  ctx().follow_up = &ordered;
-  ctx().cfg.OtherListKeeper = node_of("Outside", 2, 250, 50);
-  send("TAG newecho\rTITLE New\rMOD Ann Moderator, 2:250/100\r");
-  (void)run_msgs();
-  EXPECT_EQ(ordered.calls, (std::vector<std::string>{"announce@0", "notify@1", "forward@1"}));
-  EXPECT_TRUE(printed("\n  Sending notification to all moderators of echo NEWECHO"));
-
-  // Same net as the outside keeper, another node: forwarded all the same.
-  ordered.calls.clear();
-  Incoming outside;
-  outside.orig_node = 50;
-  outside.text = "\x01INTL 8:8101/999 2:250/50\rTAG newecho\rTITLE From outside\r";
-  t.write("MAIL/1.MSG", outside.bytes());
-  (void)run_msgs();
-  EXPECT_EQ(ordered.calls, std::vector<std::string>{"notify@2"}) << "the outside keeper's own update is not sent back";
-}
-
 }  // namespace
 }  // namespace vellomar

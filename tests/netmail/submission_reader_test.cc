@@ -296,6 +296,41 @@ TEST(SubmissionReader, ControlLinesAnywhereInTheFormGiveTheSendersZoneAndPoint) 
   EXPECT_EQ(out.state.error_count, 0);
 }
 
+// Each control line of the form, wherever it stands; keywords are compared with their case,
+// and of MSGID and INTL the later one gives the zone.
+TEST(SubmissionReader, EachKludgeOfTheFormDoesItsOwnPart) {
+  const struct {
+    const char* name;
+    std::string form;
+    int zone;        // header and messenger
+    int point;       // header origin and messenger
+    int dest_point;  // header destination
+    const char* domain;
+  } cases[] = {
+      {"INTL gives the second address's zone", "\x01INTL 2:250/100 4:100/7\rTag X", 4, 0, 0, ""},
+      {"INTL after MSGID wins", "\x01MSGID: 3:633/267 1\rTag X\r\x01INTL 2:250/100 4:100/7", 4, 0, 0, ""},
+      {"MSGID after INTL wins", "\x01INTL 2:250/100 4:100/7\rTag X\r\x01MSGID: 3:633/267@net 1", 3, 0, 0, "net"},
+      {"TOPT is the destination point", "\x01TOPT 9\rTag X", 5, 0, 9, ""},
+      {"FMPT is the sender's point", "Tag X\r\x01" "FMPT 12", 5, 12, 0, ""},
+      {"a domain keeps 23 characters", "\x01MSGID: 3:1/2@" + std::string(30, 'd') + " 1\rTag X", 3, 0, 0,
+       "ddddddddddddddddddddddd"},
+      {"keywords are compared with their case", "\x01msgid: 3:1/2 1\r\x01intl 1:1/1 4:1/1\r\x01" "fmpt 3\rTag X",
+       5, 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome out;
+    read_form(c.form, out);
+    EXPECT_EQ(out.header.orig_zone, c.zone);
+    EXPECT_EQ(out.work.Msgr.zone, c.zone);
+    EXPECT_EQ(out.header.orig_point, c.point);
+    EXPECT_EQ(out.work.Msgr.point, c.point);
+    EXPECT_EQ(out.header.dest_point, c.dest_point);
+    EXPECT_EQ(out.work.Msgr.domain.view(), c.domain);
+    EXPECT_EQ(out.work.areatag.view(), "X");
+  }
+}
+
 TEST(SubmissionReader, InvalidKeywordsAreCollectedUpToTen) {
   Outcome out;
   std::string form = "Tag X\n";

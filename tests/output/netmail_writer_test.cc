@@ -48,6 +48,12 @@ class NetmailWriterTest : public ::testing::Test, public OutputFixture {
 TEST_F(NetmailWriterTest, AMessageToAPointIsWrittenByteForByte) {
   const NODE from = node_of("Echo Keeper", 8, 8101, 999, 0);
   const NODE to = node_of("Point Sysop", 2, 250, 100, 5);
+  // What the mail reader left in the buffer from the message being answered.
+  state.header.times_read = 3;
+  state.header.cost = 120;
+  state.header.reply_to = 12;
+  state.header.next_reply = 40;
+  state.header.to_name.assign("A much longer name read in before");
   const std::string file = send(from, to);
 
   const std::string want_text =
@@ -144,6 +150,10 @@ TEST_F(NetmailWriterTest, AReplyComesFromTheKeeperToWhatTheCallerSet) {
   state.header.dest_net = 250;
   state.header.dest_node = 100;
   state.header.dest_point = 0;
+  state.header.times_read = 1;  // left from the query being answered
+  state.header.cost = 2;
+  state.header.reply_to = 3;
+  state.header.next_reply = 4;
   std::unique_ptr<File> file;
   ASSERT_TRUE(fs->open("r.msg", OpenMode::kCreate, file).ok());
   ASSERT_EQ(write_replyhead(clock, cfg, state.header, *file), 0);
@@ -156,6 +166,11 @@ TEST_F(NetmailWriterTest, AReplyComesFromTheKeeperToWhatTheCallerSet) {
   EXPECT_EQ(h.from_name.view(), "Echo Keeper");
   EXPECT_EQ(h.to_name.view(), "Asker");
   EXPECT_EQ(h.dest_zone, 8);
+  // times read, cost, reply-to and next reply are written as 0
+  EXPECT_EQ(bytes.substr(164, 2), "\0\0"s);
+  EXPECT_EQ(bytes.substr(170, 2), "\0\0"s);
+  EXPECT_EQ(bytes.substr(184, 2), "\0\0"s);
+  EXPECT_EQ(bytes.substr(188, 2), "\0\0"s);
 }
 
 TEST(MessageDateText, NineteenCharactersWithSecondsAlways08) {
@@ -229,12 +244,27 @@ TEST_F(NetmailWriterTest, AnotherFolderIsSearchedForItsNextNumber) {
   EXPECT_EQ(state.mail_counter, 1);  // the configured counters are not touched
 }
 
-TEST_F(NetmailWriterTest, FrameFilesAreReadAsTextAndATrailingEscIsDropped) {
-  write("REPLY.HDR", "100% sure\r\nsecond line\r\n\x1B");
-  write("REPLY.FTR", "footer %s\n");
-  load_hdrftr(*fs, state, "REPLY");
-  EXPECT_EQ(state.frame_header, "100% sure\nsecond line\n");
-  EXPECT_EQ(state.frame_footer, "footer %s\n");
+TEST_F(NetmailWriterTest, FrameFilesAreReadAsTextAndATrailingEscIsDroppedFromTheLastPlaceOfTheFile) {
+  // The ESC test looks at the byte at (file size - 1) of a zero-filled buffer as long as the
+  // file; a text-mode read that shortened CR LF to LF leaves the zero fill there.
+  const struct {
+    const char* what;
+    std::string file, want;
+  } cases[] = {
+      {"LF line ends: the final ESC goes", "100% sure\nsecond line\n\x1B"s, "100% sure\nsecond line\n"},
+      {"one line without end: the final ESC goes", "footer\x1B"s, "footer"},
+      {"CR LF line ends: the final ESC stays", "100% sure\r\nsecond line\r\n\x1B"s, "100% sure\nsecond line\n\x1B"},
+      {"an ESC before the end stays", "a\x1B\n"s, "a\x1B\n"},
+      {"a lone CR is no line end", "a\rb\x1B"s, "a\rb"},
+      {"an empty file", ""s, ""},
+  };
+  for (const auto& c : cases) {
+    write("REPLY.HDR", c.file);
+    write("REPLY.FTR", "footer %s\r\n");
+    load_hdrftr(*fs, state, "REPLY");
+    EXPECT_EQ(state.frame_header, c.want) << c.what;
+    EXPECT_EQ(state.frame_footer, "footer %s\n") << c.what;
+  }
 
   load_hdrftr(*fs, state, "NOTIFY");  // neither file exists: both buffers empty
   EXPECT_EQ(state.frame_header, "");

@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "output/posting.h"
 #include "tests/output/output_fixture.h"
+#include "tests/support/fault_file_system.h"
 
 namespace vellomar {
 namespace {
@@ -88,6 +90,29 @@ TEST_F(PacketWriterTest, AnUnwritableSecureFolderDropsThePostingAndLeavesNoPacke
   cfg.secure.assign("NOWHERE\\");
   EXPECT_FALSE(post("News", "text\n"));
   EXPECT_FALSE(fs->exists("NOWHERE"));
+}
+
+TEST_F(PacketWriterTest, TheBodyFollowsWithoutOpeningThePacketAgain) {
+  for (const char* subject : {"One", "Two"}) {
+    // The packet may be created or opened once for a posting; every further open for
+    // writing is refused, as a full file table or a tosser locking the file would.
+    testing::FaultFileSystem once(*fs);
+    once.fail_from(testing::FileOp::kCreate, "*", 2, EMFILE);
+    auto out = start_pkt_msg(once, clock, cfg, state.header, "All", "Echo Keeper", subject, "ANNOUNCE");
+    ASSERT_NE(out, nullptr) << subject;
+    out->write("text\n");
+    ASSERT_TRUE(end_pkt_msg(std::move(out), cfg).ok()) << subject;
+  }
+  EXPECT_EQ(packet(), kPacketHeader + message_bytes("0507131b", "One", "text\r\n") +
+                          message_bytes("0607131b", "Two", "text\r\n") + "\0\0"s);
+}
+
+TEST_F(PacketWriterTest, APostingThatCannotBeWrittenSaysWhy) {
+  write("news.txt", "Body\r\n");
+  cfg.secure.assign("NOWHERE\\");
+  EXPECT_EQ(post_file(tools, "news.txt", "ANNOUNCE"), 1);
+  EXPECT_FALSE(tools.write_error.ok());
+  EXPECT_THAT(tools.write_error.message(), ::testing::HasSubstr("1fa503e7.PKT")) << tools.write_error.message();
 }
 
 TEST_F(PacketWriterTest, PostFileDefusesDashLinesAndAMissingFileAddsNothing) {

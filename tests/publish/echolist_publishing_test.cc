@@ -9,6 +9,7 @@
 #include "core/context.h"
 #include "core/database.h"
 #include "core/echo_record.h"
+#include "core/logs.h"
 #include "core/text_stream.h"
 #include "publish/entry_formats.h"
 #include "tests/support/test_context.h"
@@ -324,6 +325,37 @@ TEST_F(Publishing, AreasFileListUsesTheConfiguredNames) {
   tc.write("MY.BBS", "X SIXTY 1/1\nX OLDIE 1/2\n");
   ASSERT_EQ(publish_special(ctx(), frames, "!MY.BBS", ListLayout::kShort, ""), 0);
   EXPECT_EQ(tc.read("UPLINK.LST"), crlf("\nOLDIE               (NET) Old echo\nSIXTY               Sixty days\n"));
+}
+
+// One activity log line per list, in the log's own form: "22-Dec-26 10:30  " and the text.
+TEST_F(Publishing, EachListLogsOneLine) {
+  ctx().cfg.logfile.assign("VELLOMAR.LOG");
+  ASSERT_EQ(open_activity_log(ctx()), 0);
+  tc.write("TAGS.FMT", "%TAG;");
+  tc.write("AREAS.BBS", "MAIL\\A ALPHA 2:280/100\r\n");
+  struct Case {
+    std::vector<std::string> words;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{"SHORT"}, "Publishing uplink list report UPLINK.LST"},
+      {{"LONG"}, "Publishing echolist ECHOLIST.TXT"},
+      {{"LIKE", "TAGS"}, "Publishing formatted echolist LIKE.LST"},
+      {{"HTML"}, "Publishing HTML echolist ECHOLIST.HTM"},
+      {{"HTML", "A-Z"}, "Publishing HTML echolist ECHOLIST.HTM"},
+      {{"OUTDATED"}, "Publishing list of outdated entries"},
+      {{"@NET", "LONG"}, "Publishing special echolist NET.LST"},
+  };
+  for (const Case& c : cases) {
+    const std::size_t before = tc.read("VELLOMAR.LOG").size();
+    ASSERT_EQ(publish_command(ctx(), frames, c.words), 0) << c.words[0];
+    EXPECT_EQ(tc.read("VELLOMAR.LOG").substr(before), std::string("22-Dec-26 10:30  ") + c.line + "\r\n") << c.words[0];
+  }
+  // The node and areas-file lists log nothing of their own.
+  const std::size_t before = tc.read("VELLOMAR.LOG").size();
+  ASSERT_EQ(publish_command(ctx(), frames, {"#2:280/100"}), 0);
+  ASSERT_EQ(publish_command(ctx(), frames, {"!AREAS.BBS", "LONG"}), 0);
+  EXPECT_EQ(tc.read("VELLOMAR.LOG").size(), before);
 }
 
 TEST_F(Publishing, CommandWords) {

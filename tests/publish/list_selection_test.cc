@@ -334,7 +334,7 @@ TEST_F(ListSelection, MissingAreasFileGivesResult99) {
   tc.terminal.errors.clear();
   EXPECT_EQ(select_list(ctx(), out, "!NOFILE.BBS", ListLayout::kShort, ""), 99);
   EXPECT_EQ(output(), "reading areas file");
-  EXPECT_EQ(tc.terminal.errors, "");  // silent for "!"
+  EXPECT_EQ(tc.terminal.errors, "Can't open NOFILE.BBS: No such file or directory\n");  // said for "!" too
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(list({"!NOFILE.BBS"}), 1);
 }
@@ -399,7 +399,10 @@ TEST_F(ListSelection, AnAreasLineIsReadWholeHoweverLong) {
 // A keyboard that writes "<k>" to the output whenever a key is taken, so the output shows
 // where in the listing the pause happened.
 struct MarkingKeys {
-  explicit MarkingKeys(std::string_view keys) : script(keys), terminal(script) { terminal.mark_keys = true; }
+  explicit MarkingKeys(std::string_view keys, bool keyboard = true) : script(keys), terminal(script) {
+    script.set_keyboard_is_terminal(keyboard);
+    terminal.mark_keys = true;
+  }
   // What was written; nothing may have gone to the error output.
   const std::string& output() const {
     EXPECT_EQ(terminal.errors(), "");
@@ -430,6 +433,17 @@ TEST_F(KeyPause, AWaitingKeyPausesUntilTheNextKey) {
   ScreenStream out(c->screen);
   EXPECT_EQ(short_list(*c, out), 0);
   EXPECT_EQ(keys.output(), a + "<p><r>" + b + g);  // paused after the first entry, resumed by r
+}
+
+// Piped keys belong to the waits after the list (the menu's "any key", its next choice).
+TEST_F(KeyPause, PipedKeysNeverPauseAList) {
+  MarkingKeys keys("pr", /*keyboard=*/false);
+  auto c = keyed(keys);
+  ScreenStream out(c->screen);
+  EXPECT_EQ(short_list(*c, out), 0);
+  EXPECT_EQ(keys.output(), a + b + g);
+  EXPECT_EQ(keys.terminal.keys_taken(), 0u);
+  EXPECT_TRUE(keys.script.key_waiting());
 }
 
 TEST_F(KeyPause, EndOfInputDuringThePauseResumesAtOnce) {

@@ -67,7 +67,7 @@ Status FaultFileSystem::injected(FileOp op, const std::string& path, const std::
   for (Rule& rule : rules_) {
     if (rule.op != op || (rule.name != name && rule.name != other_name && rule.name != "*")) continue;
     ++rule.seen;
-    if (rule.nth == 0 || rule.seen == rule.nth) return Status::io_error(path, rule.error);
+    if (rule.nth == 0 || rule.seen == rule.nth || (rule.onward && rule.seen > rule.nth)) return Status::io_error(path, rule.error);
   }
   return Status();
 }

@@ -10,7 +10,8 @@
 //   - unreadable_after(name, bytes): reads of the file fail with EIO once `bytes` have been
 //     read from it, as a bad sector.
 //   - fail(op, name, nth, error): the nth call (counted from 1) of that kind on the file
-//     fails with `error`; nth 0 fails every such call from now on. A rename is a call on
+//     fails with `error`; nth 0 fails every such call from now on. fail_from(...) fails
+//     the nth and every later one. A rename is a call on
 //     both of its names; an open of kind kCreate is one that may write (any mode but
 //     reading), kOpen any open.
 //   - fail_change(nth): the nth change of any file (an open that may write, a link, a
@@ -43,7 +44,11 @@ class FaultFileSystem final : public ForwardingFileSystem {
   void full_after(const std::string& name, std::int64_t bytes) { room_[key(name)] = bytes; }
   void unreadable_after(const std::string& name, std::int64_t bytes) { readable_[key(name)] = bytes; }
   void fail(FileOp op, const std::string& name, int nth = 0, int error = EIO) {
-    rules_.push_back(Rule{op, key(name), nth, error, 0});
+    rules_.push_back(Rule{op, key(name), nth, error, 0, false});
+  }
+  // The nth such call and every one after it fail.
+  void fail_from(FileOp op, const std::string& name, int nth, int error = EIO) {
+    rules_.push_back(Rule{op, key(name), nth, error, 0, true});
   }
   void fail_change(int nth) { fail_change_ = nth; }
   void vanish_on_open(const std::string& name) { vanishing_.insert(key(name)); }
@@ -89,6 +94,7 @@ class FaultFileSystem final : public ForwardingFileSystem {
     int nth;
     int error;
     int seen;
+    bool onward;
   };
   struct Stat {
     std::size_t reads = 0, bytes_read = 0;
