@@ -147,13 +147,18 @@ OrEnd<int> check_group_version(GroupTools& tools) {
     tools.screen.print("\nGroup database not found");
     return 1;
   }
-  GROUP first;
-  if (!read_group_at(*file, first)) return 1;
-  if (first.version != kRecordVersion) {
+  // The first byte decides, whatever the length: an older layout's record is shorter than
+  // ours (1779 bytes in version 2), so a file of one such record holds no whole record of
+  // ours, yet it is no empty file. Taken for one, it would never be refused, and ADD GROUP
+  // would write its new record over the old group.
+  std::array<std::uint8_t, 1> version{};
+  std::size_t got = 0;
+  if (!file->read(version, got).ok() || got == 0) return 1;
+  if (version[0] != kRecordVersion) {
     tools.screen.print("\nNeed to update group database files with kestrel");
     return FatalEnd(kWrongGroupVersionCode);
   }
-  return 0;
+  return record_count(*file) > 0 ? 0 : 1;  // part of one record is no group yet
 }
 
 OrEnd<int> find_group(GroupTools& tools, std::string_view abbreviation) {

@@ -111,11 +111,17 @@ TEST_F(Groups, TheFallbacksOfTheAreaAndTheForwardingTarget) {
 TEST_F(Groups, AWrongVersionEndsTheRunWithCodeOneAndAPartialRecordIsIgnored) {
   GROUP old = group("FN");
   old.version = 2;
-  t.write(kGroupFile, images({old}));
-  OrEnd<int> r = check_group_version(tools);
-  ASSERT_TRUE(r.ended());
-  EXPECT_EQ(r.ending().code(), 1);
-  EXPECT_EQ(console(), "\nNeed to update group database files with kestrel");
+  // A version 2 file of one group is 1779 bytes, shorter than one record of ours: refused
+  // all the same, as is a longer one.
+  const std::string one_v2_group = std::string(1, '\x02') + std::string(1778, 'x');
+  for (const std::string& bytes : {images({old}), one_v2_group, std::string(1, '\x01')}) {
+    console().clear();
+    t.write(kGroupFile, bytes);
+    OrEnd<int> r = check_group_version(tools);
+    ASSERT_TRUE(r.ended()) << bytes.size();
+    EXPECT_EQ(r.ending().code(), 1);
+    EXPECT_EQ(console(), "\nNeed to update group database files with kestrel");
+  }
 
   console().clear();
   t.write(kGroupFile, images({group("FN")}) + images({group("XN")}).substr(0, 100));
@@ -168,6 +174,20 @@ TEST_F(Groups, PackDropsTheDeletedRecordLogsItAndLeavesNoWorkFile) {
   }
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"VELLOMAR.GRP", "VELLOMAR.LOG"}));
+}
+
+class GroupOverOld : public Groups {
+ protected:
+  GroupOverOld() : Groups("NEW\r") {}
+};
+
+TEST_F(GroupOverOld, AddingToAnOldOneGroupFileIsRefusedAndLeavesItAlone) {
+  const std::string one_v2_group = std::string(1, '\x02') + std::string(1778, 'x');
+  t.write(kGroupFile, one_v2_group);
+  OrEnd<int> r = add_group(tools);
+  ASSERT_TRUE(r.ended());
+  EXPECT_EQ(r.ending().code(), 1);
+  EXPECT_EQ(t.read(kGroupFile), one_v2_group);
 }
 
 class GroupKeys : public Groups {
