@@ -8,6 +8,7 @@
 
 #include "core/context.h"
 #include "tests/support/echo_samples.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar::testing {
@@ -192,7 +193,8 @@ TEST_F(GroupOverOld, AddingToAnOldOneGroupFileIsRefusedAndLeavesItAlone) {
 
 class GroupKeys : public Groups {
  protected:
-  GroupKeys() : Groups("fn x1234\b5\r" "\x1b") {}
+  // The edit screen is left by paging off the end of the file: the add still succeeded.
+  GroupKeys() : Groups(std::string("fn x1234\b5\r") + std::string("\0Q", 2)) {}
 };
 
 TEST_F(GroupKeys, AddTakesFiveUpperCaseLettersWithoutBlanksAndAppendsTheRecord) {
@@ -259,6 +261,46 @@ TEST_F(GroupPaging, PageDownShowsTheNextRecordAndPageUpOnTheFirstLeavesWithOne) 
   ASSERT_FALSE(r.ended());
   EXPECT_EQ(r.value(), 1);
   EXPECT_NE(console().find("Editing group XN"), std::string::npos);
+}
+
+// A pack, a list or a saved change that does not reach the disk says so and ends the run
+// with code 1; the group file stays as it was and no half-written file is left.
+class GroupWriteFaults : public Groups {
+ protected:
+  GroupWriteFaults() : Groups("\rNewNet\r\x1bY") {}
+};
+
+TEST_F(GroupWriteFaults, AFullDiskEndsTheRunAndKeepsTheGroupFile) {
+  const std::string before = images({group("FN"), group("")});
+  const struct Case {
+    const char* what;
+    const char* full;
+    const char* left_behind;
+  } cases[] = {{"pack", kGroupWorkFile, kGroupWorkFile}, {"list", "GROUPS.LST.new", kGroupListFile},
+               {"edit", kGroupFile, kGroupBackupFile}};
+  for (const Case& c : cases) {
+    t.write(kGroupFile, before);
+    FaultFileSystem faults(*t.fs);
+    faults.full_after(c.full, 0);
+    GroupTools broken{t.ctx->cfg, faults, t.ctx->clock, t.ctx->screen, t.ctx->input, t.ctx->logs.activity,
+                      t.ctx->group};
+    OrEnd<int> r = 0;
+    if (std::string_view(c.what) == "pack") r = pack_groups(broken);
+    if (std::string_view(c.what) == "list") r = write_group_list(broken);
+    if (std::string_view(c.what) == "edit") {
+      std::unique_ptr<File> file;
+      ASSERT_TRUE(faults.open(kGroupFile, OpenMode::kReadWrite, file).ok());
+      ASSERT_TRUE(file->seek(kGroupSize).ok());
+      t.ctx->group = group("FN");
+      r = edit_group(broken, *file);
+    }
+    ASSERT_TRUE(r.ended()) << c.what;
+    EXPECT_EQ(r.ending().code(), 1) << c.what;
+    ASSERT_FALSE(r.ending().texts().empty()) << c.what;
+    EXPECT_EQ(r.ending().texts()[0].text.rfind("\nCannot write ", 0), 0u) << c.what;
+    EXPECT_EQ(t.read(kGroupFile), before) << c.what;
+    EXPECT_FALSE(t.exists(c.left_behind)) << c.what;
+  }
 }
 
 }  // namespace
