@@ -11,6 +11,7 @@
 #include "console/field_editors.h"
 #include "console/pick_lists.h"
 #include "core/context.h"
+#include "core/updates.h"
 #include "platform/format.h"
 #include "platform/path.h"
 #include "platform/terminal.h"
@@ -28,9 +29,14 @@ bool read_group_at(File& file, GROUP& group) {
   return read_group_record(image, group);
 }
 
-bool write_group_at(File& file, const GROUP& group) {
-  return file.write(write_group_record(group)).ok() && file.flush().ok();
+Status write_group_at(File& file, const GROUP& group) {
+  Status written = file.write(write_group_record(group));
+  return written.ok() ? file.flush() : written;
 }
+
+// A group change, a pack or a list that did not reach the disk is said (file and reason)
+// and ends the run with a non-zero code; the old file is left in its place.
+FatalEnd group_write_end(const Status& why) { return cannot_write_end(why, kFileWriteFailedCode); }
 
 std::int64_t record_count(File& file) {
   std::int64_t bytes = 0;
@@ -123,9 +129,11 @@ int edit_fields(GroupTools& tools, GROUP& working) {
 }
 
 // The record in front of the position (one back) is rewritten.
-bool rewrite_last(File& file, const GROUP& group) {
+Status rewrite_last(File& file, const GROUP& group) {
   const std::int64_t at = file.tell() - static_cast<std::int64_t>(kGroupSize);
-  return at >= 0 && file.seek(at).ok() && write_group_at(file, group);
+  if (at < 0) return Status::io_error(std::string(kGroupFile) + ": no record to write back");
+  Status moved = file.seek(at);
+  return moved.ok() ? write_group_at(file, group) : moved;
 }
 
 // Moves to the record `records_back` records before the position's record end and reads it.
@@ -147,13 +155,18 @@ OrEnd<int> check_group_version(GroupTools& tools) {
     tools.screen.print("\nGroup database not found");
     return 1;
   }
-  GROUP first;
-  if (!read_group_at(*file, first)) return 1;
-  if (first.version != kRecordVersion) {
+  // The first byte decides, whatever the length: an older layout's record is shorter than
+  // ours (1779 bytes in version 2), so a file of one such record holds no whole record of
+  // ours, yet it is no empty file. Taken for one, it would never be refused, and ADD GROUP
+  // would write its new record over the old group.
+  std::array<std::uint8_t, 1> version{};
+  std::size_t got = 0;
+  if (!file->read(version, got).ok() || got == 0) return 1;
+  if (version[0] != kRecordVersion) {
     tools.screen.print("\nNeed to update group database files with kestrel");
     return FatalEnd(kWrongGroupVersionCode);
   }
-  return 0;
+  return record_count(*file) > 0 ? 0 : 1;  // part of one record is no group yet
 }
 
 OrEnd<int> find_group(GroupTools& tools, std::string_view abbreviation) {
@@ -211,6 +224,14 @@ std::string read_group_abbreviation(Screen& screen) {
   }
 }
 
+namespace {
+// The add is done once the edit screen is left, by Esc or by paging off either end.
+OrEnd<int> edited_to_end(OrEnd<int> edited) {
+  if (edited.ended()) return edited;
+  return 0;
+}
+}  // namespace
+
 OrEnd<int> add_group(GroupTools& tools) {
   OrEnd<int> checked = check_group_version(tools);  // a missing file is no obstacle here
   if (checked.ended()) return checked;
@@ -231,14 +252,16 @@ OrEnd<int> add_group(GroupTools& tools) {
     log_line(tools, format_text("Adding group %s", abbr.c_str()));
     tools.screen.print("\nAdding group %s", abbr.c_str());
     const std::int64_t end = record_count(*file) * static_cast<std::int64_t>(kGroupSize);
-    if (!file->seek(end).ok() || !write_group_at(*file, tools.current)) return 1;
-    return edit_group(tools, *file);
+    Status appended = file->seek(end);
+    if (appended.ok()) appended = write_group_at(*file, tools.current);
+    if (!appended.ok()) return group_write_end(appended);
+    return edited_to_end(edit_group(tools, *file));
   }
   tools.screen.print("\nGroup \"%s\" already exists", working.abbr.str().c_str());
   OrEnd<int> answer = prompt_keys(tools.screen, "\nUpdate/cancel (U/c)?", "UC\n");
   if (answer.ended()) return answer;
   if (answer.value() == 2) return 0;
-  return edit_group(tools, *file);
+  return edited_to_end(edit_group(tools, *file));
 }
 
 OrEnd<int> edit_group(GroupTools& tools, File& file) {
@@ -258,10 +281,8 @@ OrEnd<int> edit_group(GroupTools& tools, File& file) {
       if (answer.value() != 2) {
         tools.current = working;
         tools.current.version = kRecordVersion;
-        if (!rewrite_last(file, tools.current)) {
-          tools.screen.print("\nCan't write %s", kGroupFile);
-          return 1;
-        }
+        const Status saved = rewrite_last(file, tools.current);
+        if (!saved.ok()) return group_write_end(saved);
       }
     }
     if (key == key::kEsc) return 0;
@@ -331,20 +352,23 @@ OrEnd<int> pack_groups(GroupTools& tools) {
   in.reset();
   // The packed copy is whole on disk before the old file is touched; the old one stays as
   // the backup until the packed one holds the real name.
-  if (!tools.fs.write_file(kGroupWorkFile, packed).ok()) {
+  if (const Status written = tools.fs.write_file(kGroupWorkFile, packed); !written.ok()) {
     (void)tools.fs.remove(kGroupWorkFile);
-    return 1;
+    return group_write_end(written);
   }
   if (tools.fs.exists(kGroupBackupFile)) (void)tools.fs.remove(kGroupBackupFile);
   if (!tools.fs.link(kGroupFile, kGroupBackupFile).ok()) {
     std::string old_bytes;
-    if (!tools.fs.read_file(kGroupFile, old_bytes).ok() || !tools.fs.write_file(kGroupBackupFile, old_bytes).ok()) {
+    Status kept = tools.fs.read_file(kGroupFile, old_bytes);
+    if (kept.ok()) kept = tools.fs.write_file(kGroupBackupFile, old_bytes);
+    if (!kept.ok()) {
       (void)tools.fs.remove(kGroupBackupFile);
       (void)tools.fs.remove(kGroupWorkFile);
-      return 1;
+      return group_write_end(kept);
     }
   }
-  if (!tools.fs.rename(kGroupWorkFile, kGroupFile).ok()) return 1;  // the backup and the copy stay
+  // When the rename fails the backup and the packed copy stay beside the untouched file.
+  if (const Status placed = tools.fs.rename(kGroupWorkFile, kGroupFile); !placed.ok()) return group_write_end(placed);
   (void)tools.fs.remove(kGroupBackupFile);
   return 0;
 }
@@ -373,7 +397,9 @@ OrEnd<int> write_group_list(GroupTools& tools) {
     bytes += c;
   }
   const std::span<const std::uint8_t> image(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  return replace_file(tools.fs, kGroupListFile, image).ok() ? 0 : 1;
+  const Status written = replace_file(tools.fs, kGroupListFile, image);
+  if (!written.ok()) return group_write_end(written);
+  return 0;
 }
 
 }  // namespace vellomar

@@ -42,8 +42,9 @@ struct GroupTools {
 };
 GroupTools group_tools(Context& ctx);
 
-// 0 the file is usable; 1 it is missing ("\nGroup database not found") or empty. A first
-// record of another version ends the run with exit code 1.
+// 0 the file is usable; 1 it is missing ("\nGroup database not found"), empty or holds less
+// than one whole record. A first byte of another version ends the run with exit code 1,
+// however short the file.
 OrEnd<int> check_group_version(GroupTools& tools);
 
 // The first record whose abbr equals `abbreviation` (letter case ignored) into the current
@@ -61,8 +62,9 @@ OrEnd<std::string> announcement_area(GroupTools& tools, const CFG& cfg, const EC
 OrEnd<NODE> forwarding_target(GroupTools& tools, const CFG& cfg, const ECHO& echo);
 
 // ADD GROUP: asks for the abbreviation, appends a new record or offers to update the one
-// found, and opens the edit screen on it. 0, or 1 when the file can be neither opened nor
-// created.
+// found, and opens the edit screen on it. 0, also when the screen is left by paging off an
+// end; 1 when the file can be neither opened nor created. A record that cannot be written
+// ends the run (file and reason, code 1), here and on the edit screen, the pack and the list.
 OrEnd<int> add_group(GroupTools& tools);
 
 // The edit screen on the current record; `file` is open for update and positioned just

@@ -9,6 +9,7 @@
 
 #include "core/context.h"
 #include "tests/support/echo_samples.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/test_context.h"
 #include "tests/support/records.h"
 
@@ -95,11 +96,17 @@ TEST_F(Groups, TheFallbacksOfTheAreaAndTheForwardingTarget) {
 TEST_F(Groups, AWrongVersionEndsTheRunWithCodeOneAndAPartialRecordIsIgnored) {
   GROUP old = group("FN");
   old.version = 2;
-  t.write(kGroupFile, group_bytes({old}));
-  OrEnd<int> r = check_group_version(tools);
-  ASSERT_TRUE(r.ended());
-  EXPECT_EQ(r.ending().code(), 1);
-  EXPECT_EQ(console(), "\nNeed to update group database files with kestrel");
+  // A version 2 file of one group is 1779 bytes, shorter than one record of ours: refused
+  // all the same, as is a longer one.
+  const std::string one_v2_group = std::string(1, '\x02') + std::string(1778, 'x');
+  for (const std::string& bytes : {group_bytes({old}), one_v2_group, std::string(1, '\x01')}) {
+    console().clear();
+    t.write(kGroupFile, bytes);
+    OrEnd<int> r = check_group_version(tools);
+    ASSERT_TRUE(r.ended()) << bytes.size();
+    EXPECT_EQ(r.ending().code(), 1);
+    EXPECT_EQ(console(), "\nNeed to update group database files with kestrel");
+  }
 
   console().clear();
   t.write(kGroupFile, group_bytes({group("FN")}) + group_bytes({group("XN")}).substr(0, 100));
@@ -154,9 +161,24 @@ TEST_F(Groups, PackDropsTheDeletedRecordLogsItAndLeavesNoWorkFile) {
   EXPECT_EQ(files, (std::vector<std::string>{"VELLOMAR.GRP", "VELLOMAR.LOG"}));
 }
 
+class GroupOverOld : public Groups {
+ protected:
+  GroupOverOld() : Groups("NEW\r") {}
+};
+
+TEST_F(GroupOverOld, AddingToAnOldOneGroupFileIsRefusedAndLeavesItAlone) {
+  const std::string one_v2_group = std::string(1, '\x02') + std::string(1778, 'x');
+  t.write(kGroupFile, one_v2_group);
+  OrEnd<int> r = add_group(tools);
+  ASSERT_TRUE(r.ended());
+  EXPECT_EQ(r.ending().code(), 1);
+  EXPECT_EQ(t.read(kGroupFile), one_v2_group);
+}
+
 class GroupKeys : public Groups {
  protected:
-  GroupKeys() : Groups("fn x1234\b5\r" "\x1b") {}
+  // The edit screen is left by paging off the end of the file: the add still succeeded.
+  GroupKeys() : Groups(std::string("fn x1234\b5\r") + std::string("\0Q", 2)) {}
 };
 
 TEST_F(GroupKeys, AddTakesFiveUpperCaseLettersWithoutBlanksAndAppendsTheRecord) {
@@ -223,6 +245,46 @@ TEST_F(GroupPaging, PageDownShowsTheNextRecordAndPageUpOnTheFirstLeavesWithOne) 
   ASSERT_FALSE(r.ended());
   EXPECT_EQ(r.value(), 1);
   EXPECT_THAT(console(), ::testing::HasSubstr("Editing group XN"));
+}
+
+// A pack, a list or a saved change that does not reach the disk says so and ends the run
+// with code 1; the group file stays as it was and no half-written file is left.
+class GroupWriteFaults : public Groups {
+ protected:
+  GroupWriteFaults() : Groups("\rNewNet\r\x1bY") {}
+};
+
+TEST_F(GroupWriteFaults, AFullDiskEndsTheRunAndKeepsTheGroupFile) {
+  const std::string before = group_bytes({group("FN"), group("")});
+  const struct Case {
+    const char* what;
+    const char* full;
+    const char* left_behind;
+  } cases[] = {{"pack", kGroupWorkFile, kGroupWorkFile}, {"list", "GROUPS.LST.new", kGroupListFile},
+               {"edit", kGroupFile, kGroupBackupFile}};
+  for (const Case& c : cases) {
+    t.write(kGroupFile, before);
+    FaultFileSystem faults(*t.fs);
+    faults.full_after(c.full, 0);
+    GroupTools broken{t.ctx->cfg, faults, t.ctx->clock, t.ctx->screen, t.ctx->input, t.ctx->logs.activity,
+                      t.ctx->group};
+    OrEnd<int> r = 0;
+    if (std::string_view(c.what) == "pack") r = pack_groups(broken);
+    if (std::string_view(c.what) == "list") r = write_group_list(broken);
+    if (std::string_view(c.what) == "edit") {
+      std::unique_ptr<File> file;
+      ASSERT_TRUE(faults.open(kGroupFile, OpenMode::kReadWrite, file).ok());
+      ASSERT_TRUE(file->seek(kGroupSize).ok());
+      t.ctx->group = group("FN");
+      r = edit_group(broken, *file);
+    }
+    ASSERT_TRUE(r.ended()) << c.what;
+    EXPECT_EQ(r.ending().code(), 1) << c.what;
+    ASSERT_FALSE(r.ending().texts().empty()) << c.what;
+    EXPECT_EQ(r.ending().texts()[0].text.rfind("\nCannot write ", 0), 0u) << c.what;
+    EXPECT_EQ(t.read(kGroupFile), before) << c.what;
+    EXPECT_FALSE(t.exists(c.left_behind)) << c.what;
+  }
 }
 
 }  // namespace
