@@ -6,11 +6,14 @@
 
 #include <filesystem>
 
+#include "core/updates.h"
+
 #include "tests/netmail/mail_test_fixture.h"
 
 namespace vellomar {
 namespace {
 
+using namespace std::string_literals;
 using testing::Incoming;
 using testing::MailTest;
 using testing::header_of;
@@ -274,12 +277,77 @@ TEST_F(MailTest, ADatabaseThatCannotBeWrittenStopsTheRunAndLeavesTheMessage) {
     OrEnd<int> r = run_msgs();
     ASSERT_TRUE(r.ended());
     EXPECT_EQ(r.ending().code(), kDatabaseWriteExitCode);
-    ASSERT_EQ(r.ending().texts().size(), 2u);
-    EXPECT_EQ(r.ending().texts()[1].text, "The database could not be written: MAIL\\1.MSG stays in the folder");
+    ASSERT_EQ(r.ending().texts().size(), 4u);
+    EXPECT_EQ(r.ending().texts()[1].sink, FatalEnd::Sink::kErrorLog);
+    EXPECT_TRUE(r.ending().texts()[1].text.starts_with("Cannot write ")) << r.ending().texts()[1].text;
+    EXPECT_TRUE(r.ending().texts()[1].text.ends_with("no space left on device")) << "the system's reason is said";
+    EXPECT_EQ(r.ending().texts()[3].text, "The database could not be written: MAIL\\1.MSG stays in the folder");
     EXPECT_EQ(t.read("MAIL/1.MSG"), bytes);
     EXPECT_TRUE(ctx().fs.exists("MAIL/2.MSG")) << "the run ends at once";
     EXPECT_EQ(records()[0], stored_echo("BAR", "", kAnn));
   }
+}
+
+// Writes fail in the mail folder (the reply bodies, the Received marks) and in the received
+// folder (the copies); the database and the logs are written as usual.
+class MailFoldersFullFileSystem final : public ForwardingFileSystem {
+ public:
+  explicit MailFoldersFullFileSystem(FileSystem& target) : ForwardingFileSystem(target), full_(target) {}
+  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
+    const bool full = (path.starts_with("MAIL") && (mode == OpenMode::kAppend || mode == OpenMode::kReadWrite)) ||
+                      (path.starts_with("RCVD") && mode == OpenMode::kCreate);
+    return full ? full_.open(path, mode, file) : ForwardingFileSystem::open(path, mode, file);
+  }
+
+ private:
+  testing::NoWritesFileSystem full_;
+};
+
+TEST_F(MailTest, RepliesMarksAndCopiesThatCannotBeWrittenAreSaidAndTheRunEndsNonZeroAfterEveryMessage) {
+  ctx().cfg.defbit = kDefSendReply | kDefKeepNetmail;
+  const ECHO foo = stored_echo("FOO", "", kAnn);
+  const ECHO bar = stored_echo("BAR", "", kAnn);
+  database({foo, bar});
+  Incoming first;
+  first.text = "TAG foo\rTITLE First changed\r";
+  Incoming second;
+  second.text = "TAG bar\rTITLE Second changed\r";
+  t.write("MAIL/1.MSG", first.bytes());
+  t.write("MAIL/2.MSG", second.bytes());
+
+  MailFoldersFullFileSystem full(*t.fs);
+  Context run_ctx(full, t.clock, t.terminal, t.runner);
+  run_ctx.cfg = ctx().cfg;
+  ASSERT_EQ(open_activity_log(run_ctx), 0);
+  ASSERT_EQ(open_error_log(run_ctx), 0);
+  ASSERT_EQ(open_database(run_ctx, kDatabase), 0);
+  ASSERT_EQ(build_tag_index(run_ctx), 0);
+  (void)highmail(run_ctx.fs, run_ctx.cfg, run_ctx.screen, netmail);
+  (void)highrcvd(run_ctx.fs, run_ctx.cfg, run_ctx.screen, netmail);
+  t.terminal.output.clear();
+  OrEnd<int> r = process_mail(run_ctx, netmail, std::nullopt);
+
+  // Both submissions stay applied and both messages are gone, as for any handled message.
+  const std::vector<ECHO> echoes = records();
+  ASSERT_EQ(echoes.size(), 2u);
+  EXPECT_EQ(echoes[0].ShortDesc.view(), "First changed");
+  EXPECT_EQ(echoes[1].ShortDesc.view(), "Second changed") << "the message after the failures is still handled";
+  EXPECT_TRUE(names("MAIL").empty()) << "no reply is left cut short";
+  EXPECT_TRUE(names("RCVD").empty()) << "no copy is left cut short";
+  // Said where it happened: the console in the program's words, the log with the reason.
+  for (const char* path : {"MAIL\\1.MSG", "MAIL\\3.MSG", "MAIL\\2.MSG", "MAIL\\4.MSG"}) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(printed("\nCan't write "s + path)) << t.terminal.output;
+    EXPECT_NE(log().find("Can't write "s + path + ": no space left on device"), std::string::npos) << log();
+  }
+  EXPECT_TRUE(printed("\n  Can't save message as RCVD\\1.MSG"));
+  EXPECT_TRUE(printed("\n  Can't save message as RCVD\\2.MSG"));
+  // The run is no success, and says so once every message has had its turn.
+  ASSERT_TRUE(r.ended());
+  EXPECT_EQ(r.ending().code(), kFileWriteFailedCode);
+  ASSERT_EQ(r.ending().texts().size(), 2u);
+  EXPECT_EQ(r.ending().texts()[0].text, "\n6 files of this mail run could not be written\n");
+  EXPECT_EQ(r.ending().texts()[1].sink, FatalEnd::Sink::kErrorLog);
 }
 
 TEST_F(MailTest, BrokenMessagesAreRefusedCleanly) {
