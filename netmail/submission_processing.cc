@@ -94,7 +94,14 @@ int apply_deletion(MailRun& run) {
     ctx.screen.print("\n  Error deleting echo %s", tag.c_str());
     return kSubmissionDatabaseFailed;
   }
-  (void)write_history(ctx, "deleted", ctx.current_echo.Msgr.name.view());
+  // The deletion is written; a history that cannot take its entry is said, and the run ends
+  // non-zero once every message has been handled.
+  const Status history = append_history(ctx, "deleted", ctx.current_echo.Msgr.name.view());
+  if (!history.ok()) {
+    ctx.screen.print("\nCan't write %s", kHistoryFile);
+    log_activity(ctx, "Can't write %s: %s", kHistoryFile, history.message().c_str());
+    ++run.write_failures;
+  }
   log_activity(ctx, "Deleting echo %s", tag.c_str());
   ctx.screen.print("\n  Deleting echo %s", tag.c_str());
   if (ctx.cfg.defbit & kDefAnnounceDeletions) ctx.follow_up->announce(ctx);
