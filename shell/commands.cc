@@ -85,27 +85,45 @@ OrEnd<int> with_follow_up_mail(Context& ctx, const std::function<OrEnd<int>()>& 
   return mail.finish(std::move(result));
 }
 
-OrEnd<int> cmd_add(Context& ctx, const CommandLine& args) {
-  if (equal_ignoring_case(args.slot(2), "GROUP")) return with_groups(ctx, add_group);
+OrEnd<int> run_add(Context& ctx, std::string_view word) {
+  if (equal_ignoring_case(word, "GROUP")) return with_groups(ctx, add_group);
   return add_interactive(ctx);
 }
 
-OrEnd<int> cmd_drop(Context& ctx, const CommandLine& args) {
-  return with_follow_up_mail(ctx, [&] { return drop_echo(ctx, tag_or_nothing(args.slot(2))); });
+OrEnd<int> cmd_add(Context& ctx, const CommandLine& args) { return run_add(ctx, args.slot(2)); }
+
+OrEnd<int> run_drop(Context& ctx, std::optional<std::string_view> tag) {
+  return with_follow_up_mail(ctx, [&] { return drop_echo(ctx, tag); });
 }
 
-OrEnd<int> cmd_edit(Context& ctx, const CommandLine& args) {
-  const std::string tag(args.slot(2));
-  if (find_echo(ctx, tag_or_nothing(tag)) == 0) {
-    OrEnd<int> edited = edit_screen(ctx);
-    if (edited.ended()) return edited;
-  } else {
-    ctx.screen.print("Can't find area %s; get short list and retry\n", tag.c_str());
+OrEnd<int> cmd_drop(Context& ctx, const CommandLine& args) { return run_drop(ctx, tag_or_nothing(args.slot(2))); }
+
+// The pause after a command that showed something: EDIT's plain wait for a key, or the timed
+// pause of the options, which ends the run when no key comes.
+static OrEnd<int> key_pause(Context& ctx, KeyPause pause) {
+  if (pause == KeyPause::kTimed) {
+    OrEnd<int> paused = any_key_pause(ctx.screen, ctx.clock, ctx.input);
+    if (paused.ended()) return paused;
+    return 0;
   }
   ctx.screen.put("\n - any key - ");
   (void)wait_for_key(ctx.terminal);
   return 0;
 }
+
+OrEnd<int> run_edit(Context& ctx, std::optional<std::string_view> tag, KeyPause pause) {
+  if (find_echo(ctx, tag ? tag_or_nothing(*tag) : std::nullopt) == 0) {
+    OrEnd<int> edited = edit_screen(ctx);
+    if (edited.ended()) return edited;
+  } else if (tag) {
+    ctx.screen.print("Can't find area %s; get short list and retry\n", std::string(*tag).c_str());
+  } else {
+    ctx.screen.put("Can't find area; get short list and retry\n");
+  }
+  return key_pause(ctx, pause);
+}
+
+OrEnd<int> cmd_edit(Context& ctx, const CommandLine& args) { return run_edit(ctx, args.slot(2), KeyPause::kUntimed); }
 
 OrEnd<int> run_msgs(Context& ctx, std::optional<std::string_view> folder) {
   return process_mail(ctx, run_netmail(ctx), folder);
@@ -175,14 +193,17 @@ OrEnd<int> cmd_display(Context& ctx, const CommandLine& args) {
   return long_entry(ctx, out);
 }
 
+OrEnd<int> run_notify(Context& ctx, std::optional<std::string_view> selector, std::optional<std::string_view> second) {
+  return with_mail(ctx, [&](NetmailState& netmail) { return notify_echoes(ctx, netmail, selector, second); });
+}
 OrEnd<int> cmd_notify(Context& ctx, const CommandLine& args) {
-  return with_mail(ctx, [&](NetmailState& netmail) {
-    return notify_echoes(ctx, netmail, slot_if_given(args, 2), slot_if_given(args, 3));
-  });
+  return run_notify(ctx, slot_if_given(args, 2), slot_if_given(args, 3));
 }
-OrEnd<int> cmd_announce(Context& ctx, const CommandLine& args) {
-  return with_mail(ctx, [&](NetmailState& netmail) { return announce(ctx, netmail, slot_if_given(args, 2)); });
+
+OrEnd<int> run_announce(Context& ctx, std::optional<std::string_view> tag) {
+  return with_mail(ctx, [&](NetmailState& netmail) { return announce(ctx, netmail, tag); });
 }
+OrEnd<int> cmd_announce(Context& ctx, const CommandLine& args) { return run_announce(ctx, slot_if_given(args, 2)); }
 
 // A housekeeping or publishing pass that failed has said what failed and kept the old files;
 // the run then ends with a non-zero code, so a scheduler sees the failure.
@@ -207,8 +228,15 @@ OrEnd<int> cmd_pack(Context& ctx, const CommandLine& args) {
   if (equal_ignoring_case(args.slot(2), "GROUPS")) return with_groups(ctx, pack_groups);
   return failure_ends_run(burn_deleted(ctx, args.slot(2)));
 }
+OrEnd<int> run_list(Context& ctx, std::string_view word, std::string_view second, std::string_view third,
+                    std::optional<KeyPause> pause_after) {
+  const int listed = list_command(ctx, word, second, third);
+  if (listed != 0 || !pause_after) return listed;
+  return key_pause(ctx, *pause_after);
+}
+
 OrEnd<int> cmd_list(Context& ctx, const CommandLine& args) {
-  return list_command(ctx, args.slot(2), args.slot(3), args.slot(4));
+  return run_list(ctx, args.slot(2), args.slot(3), args.slot(4));
 }
 
 OrEnd<int> cmd_publish(Context& ctx, const CommandLine& args) {

@@ -45,6 +45,12 @@ constexpr UnbuiltOption kUnbuiltOptions[] = {
     {'c', "The configuration editor (-c)"},
 };
 
+// An option's result is not passed on; only the end of the run is.
+MaybeEnd ended_or_done(OrEnd<int> result) {
+  if (result.ended()) return std::move(result).end();
+  return Done{};
+}
+
 MaybeEnd run_option(Context& ctx, const CommandLine& args, const ParsedOption& option) {
   log_activity(ctx, "Executing command line options %c%s", option.letter, option.argument.c_str());
   for (const UnbuiltOption& row : kUnbuiltOptions) {
@@ -55,32 +61,10 @@ MaybeEnd run_option(Context& ctx, const CommandLine& args, const ParsedOption& o
   ScreenStream out(ctx.screen);
   switch (option.letter) {
     case '?': show_short_usage(ctx); break;
-    case 'a': {
-      OrEnd<int> added = add_interactive(ctx);
-      if (added.ended()) return std::move(added).end();
-      break;
-    }
-    case 'b': {
-      OrEnd<int> burned = failure_ends_run(burn_deleted(ctx, ""));
-      if (burned.ended()) return std::move(burned).end();
-      break;
-    }
-    case 'd': {
-      OrEnd<int> dropped = with_follow_up_mail(ctx, [&] { return drop_echo(ctx, option.argument); });
-      if (dropped.ended()) return std::move(dropped).end();
-      break;
-    }
-    case 'e': {
-      if (find_echo(ctx, std::nullopt) == 0) {
-        OrEnd<int> edited = edit_screen(ctx);
-        if (edited.ended()) return std::move(edited).end();
-      } else {
-        ctx.screen.put("Can't find area; get short list and retry\n");
-      }
-      OrEnd<int> paused = any_key_pause(ctx.screen, ctx.clock, ctx.input);
-      if (paused.ended()) return std::move(paused).end();
-      break;
-    }
+    case 'a': return ended_or_done(run_add(ctx, ""));
+    case 'b': return ended_or_done(failure_ends_run(burn_deleted(ctx, "")));
+    case 'd': return ended_or_done(run_drop(ctx, std::string_view(option.argument)));
+    case 'e': return ended_or_done(run_edit(ctx, std::nullopt, KeyPause::kTimed));
     case 'f':
       if (find_echo(ctx, option.argument) == 0) {
         short_entry(ctx, out);
@@ -88,57 +72,22 @@ MaybeEnd run_option(Context& ctx, const CommandLine& args, const ParsedOption& o
         ctx.screen.print("Can't find area %s\n", option.argument.c_str());
       }
       break;
-    case 'g': {
-      OrEnd<int> sorted = failure_ends_run(sort_database(ctx, ""));
-      if (sorted.ended()) return std::move(sorted).end();
-      break;
-    }
-    case 'i': {
-      OrEnd<int> imported = run_convert_command(ctx, args);
-      if (imported.ended()) return std::move(imported).end();
-      break;
-    }
-    case 'l':
-      if (long_list(ctx, out) == 0) {
-        OrEnd<int> paused = any_key_pause(ctx.screen, ctx.clock, ctx.input);
-        if (paused.ended()) return std::move(paused).end();
-      }
-      break;
-    case 'm': {
-      OrEnd<int> processed = run_msgs(ctx, std::nullopt);
-      if (processed.ended()) return std::move(processed).end();
-      break;
-    }
-    case 'n': {
-      OrEnd<int> notified = with_mail(ctx, [&](NetmailState& netmail) {
-        return notify_echoes(ctx, netmail, std::string_view(option.argument), std::nullopt);
-      });
-      if (notified.ended()) return std::move(notified).end();
-      break;
-    }
-    case 'p':
+    case 'g': return ended_or_done(failure_ends_run(sort_database(ctx, "")));
+    case 'i': return ended_or_done(run_convert_command(ctx, args));
+    case 'l': return ended_or_done(run_list(ctx, "LONG", "", "", KeyPause::kTimed));
+    case 'm': return ended_or_done(run_msgs(ctx, std::nullopt));
+    case 'n': return ended_or_done(run_notify(ctx, std::string_view(option.argument), std::nullopt));
+    case 'p': {
       // Each list reports its own failure; one that cannot be written does not keep the
       // other from being published.
-    {
       const int uplink = publish_uplink(ctx);
       const int echolist = publish_echolist(ctx, ctx.netmail);
-      OrEnd<int> published = failure_ends_run(uplink != 0 ? uplink : echolist);
-      if (published.ended()) return std::move(published).end();
-      break;
+      return ended_or_done(failure_ends_run(uplink != 0 ? uplink : echolist));
     }
-    case 's': short_list(ctx, out); break;
-    case 'w': {
-      OrEnd<int> weeded = failure_ends_run(weed_outdated(ctx));
-      if (weeded.ended()) return std::move(weeded).end();
-      break;
-    }
-    case 'z': {
-      // From the command line no tag is asked for, so nothing is found to announce.
-      OrEnd<int> announced =
-          with_mail(ctx, [&](NetmailState& netmail) { return announce(ctx, netmail, std::nullopt); });
-      if (announced.ended()) return std::move(announced).end();
-      break;
-    }
+    case 's': return ended_or_done(run_list(ctx, "SHORT", "", ""));
+    case 'w': return ended_or_done(failure_ends_run(weed_outdated(ctx)));
+    // From the command line no tag is asked for, so nothing is found to announce.
+    case 'z': return ended_or_done(run_announce(ctx, std::nullopt));
     default: break;
   }
   return Done{};

@@ -12,6 +12,7 @@
 #include "core/context.h"
 #include "platform/scripted_terminal.h"
 #include "shell/exit.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {
@@ -306,26 +307,9 @@ TEST_F(ConfigFile, RereadWithoutAFileLeavesTheRecordZero) {
   EXPECT_FALSE(t.exists(kConfigFileName));
 }
 
-// A file system that refuses one kind of call, as a full or read-only disk would.
-class RefusingFileSystem final : public ForwardingFileSystem {
- public:
-  RefusingFileSystem(FileSystem& target, bool refuse_create, bool refuse_rename)
-      : ForwardingFileSystem(target), refuse_create_(refuse_create), refuse_rename_(refuse_rename) {}
-  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
-    if (refuse_create_ && mode == OpenMode::kCreate) return Status::io_error(path, EACCES);
-    return ForwardingFileSystem::open(path, mode, file);
-  }
-  Status rename(const std::string& from, const std::string& to) override {
-    if (refuse_rename_) return Status::io_error(from, ENOSPC);
-    return ForwardingFileSystem::rename(from, to);
-  }
-
- private:
-  bool refuse_create_, refuse_rename_;
-};
-
 TEST_F(ConfigFile, ConfigurationThatCannotBeCreatedEndsTheRun) {
-  RefusingFileSystem disk(*t.fs, /*refuse_create=*/true, /*refuse_rename=*/false);
+  testing::FaultFileSystem disk(*t.fs);
+  disk.fail(testing::FileOp::kCreate, "*", 0, EACCES);
   ScriptedTerminal console;
   Context run(disk, t.clock, console, t.runner);
   const EndedRun ended = finish_run(run, console, load_config(run));
@@ -336,7 +320,8 @@ TEST_F(ConfigFile, ConfigurationThatCannotBeCreatedEndsTheRun) {
 TEST_F(ConfigFile, FailedSaveEndsTheRunAndKeepsTheOldFile) {
   const std::string old_bytes = bytes_of(default_config());
   t.write(kConfigFileName, old_bytes);
-  RefusingFileSystem disk(*t.fs, /*refuse_create=*/false, /*refuse_rename=*/true);
+  testing::FaultFileSystem disk(*t.fs);
+  disk.fail(testing::FileOp::kRename, "*", 0, ENOSPC);
   ScriptedTerminal console;
   Context run(disk, t.clock, console, t.runner);
   run.cfg = default_config();

@@ -2,6 +2,7 @@
 // GROUPS.LST, and damaged files.
 #include "config/group_database.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,35 +10,18 @@
 #include "core/context.h"
 #include "tests/support/echo_samples.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar::testing {
 namespace {
 
+using testing::group_bytes;
+using testing::group_records;
 GROUP group(const char* abbr) {
   GROUP g;
   g.version = 3;
   g.abbr.assign(abbr);
   return g;
-}
-
-std::string images(const std::vector<GROUP>& groups) {
-  std::string bytes;
-  for (const GROUP& g : groups) {
-    const std::vector<std::uint8_t> image = write_group_record(g);
-    bytes.append(image.begin(), image.end());
-  }
-  return bytes;
-}
-
-std::vector<GROUP> groups_in(const std::string& bytes) {
-  std::vector<GROUP> out;
-  for (std::size_t at = 0; at + kGroupSize <= bytes.size(); at += kGroupSize) {
-    GROUP g;
-    EXPECT_TRUE(read_group_record(
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at, kGroupSize), g));
-    out.push_back(g);
-  }
-  return out;
 }
 
 class Groups : public ::testing::Test {
@@ -55,7 +39,7 @@ class Groups : public ::testing::Test {
 TEST_F(Groups, ALowerCaseGroupFindsItsUpperCaseAbbreviation) {
   GROUP fn = group("FN");
   fn.network.assign("FidoNet");
-  t.write(kGroupFile, images({group("AB"), fn}));
+  t.write(kGroupFile, group_bytes({group("AB"), fn}));
   EXPECT_EQ(find_group(tools, "fn"), 0);
   EXPECT_EQ(t.ctx->group.network.str(), "FidoNet");
   EXPECT_EQ(find_group(tools, "ZZ"), 1);
@@ -72,7 +56,7 @@ TEST_F(Groups, AMissingFileSaysSoAndLeavesTheRecordAsItWas) {
 TEST_F(Groups, AnEmptyAbbreviationIsNeverLookedUp) {
   GROUP deleted = group("");
   deleted.ann_areatag.assign("STALE");
-  t.write(kGroupFile, images({deleted}));
+  t.write(kGroupFile, group_bytes({deleted}));
   EXPECT_EQ(find_group(tools, ""), 1);
   CFG cfg;
   cfg.ann_areatag.assign("CFG.AREA");
@@ -84,13 +68,13 @@ TEST_F(Groups, AnEmptyAbbreviationIsNeverLookedUp) {
 TEST_F(Groups, TheFallbacksOfTheAreaAndTheForwardingTarget) {
   GROUP with_all = group("FN");
   with_all.ann_areatag.assign("FN.NEWS");
-  with_all.ListKeeper = person("", 2, 5, 6, 0, "", "");
+  with_all.ListKeeper = node_of("", 2, 5, 6, 0, "", "");
   GROUP bare = group("XN");
-  bare.ListKeeper = person("Netless", 2, 0, 6, 0, "", "");
-  t.write(kGroupFile, images({with_all, bare}));
+  bare.ListKeeper = node_of("Netless", 2, 0, 6, 0, "", "");
+  t.write(kGroupFile, group_bytes({with_all, bare}));
   CFG cfg;
   cfg.ann_areatag.assign("CFG.NEWS");
-  cfg.OtherListKeeper = person("Outside", 1, 100, 200, 0, "", "");
+  cfg.OtherListKeeper = node_of("Outside", 1, 100, 200, 0, "", "");
   ECHO e;
   e.areatag.assign("OWN.TAG");
   e.group.assign("fn");
@@ -111,17 +95,17 @@ TEST_F(Groups, TheFallbacksOfTheAreaAndTheForwardingTarget) {
 TEST_F(Groups, AWrongVersionEndsTheRunWithCodeOneAndAPartialRecordIsIgnored) {
   GROUP old = group("FN");
   old.version = 2;
-  t.write(kGroupFile, images({old}));
+  t.write(kGroupFile, group_bytes({old}));
   OrEnd<int> r = check_group_version(tools);
   ASSERT_TRUE(r.ended());
   EXPECT_EQ(r.ending().code(), 1);
   EXPECT_EQ(console(), "\nNeed to update group database files with kestrel");
 
   console().clear();
-  t.write(kGroupFile, images({group("FN")}) + images({group("XN")}).substr(0, 100));
+  t.write(kGroupFile, group_bytes({group("FN")}) + group_bytes({group("XN")}).substr(0, 100));
   EXPECT_EQ(find_group(tools, "XN"), 1);
   EXPECT_EQ(find_group(tools, "FN"), 0);
-  t.write(kGroupFile, images({group("FN")}).substr(0, 2098));  // not even one whole record
+  t.write(kGroupFile, group_bytes({group("FN")}).substr(0, 2098));  // not even one whole record
   EXPECT_EQ(check_group_version(tools), 1);
   EXPECT_EQ(console(), "");
 }
@@ -130,13 +114,13 @@ TEST_F(Groups, TheListShowsEveryRecordDeletedOnesIncluded) {
   GROUP fn = group("FN");
   fn.network.assign("FidoNet");
   fn.zone = 2;
-  fn.Contact[0] = person("Zone Coordinator", 2, 2, 0, 5, "fidonet", "");
+  fn.Contact[0] = node_of("Zone Coordinator", 2, 2, 0, 5, "fidonet", "");
   fn.Infofile.assign("FIDONET.TXT");
   fn.ShortDesc.assign("The big one");
   GROUP deleted = group("");
   deleted.network.assign("GoneNet");
   deleted.zone = 99;
-  t.write(kGroupFile, images({fn, deleted}));
+  t.write(kGroupFile, group_bytes({fn, deleted}));
   EXPECT_EQ(write_group_list(tools), 0);
   const std::string rule(70, '-');
   const std::string heading = "Network Name" + sp(7) + " " + "Zone" + "  " + "Contact Name" + sp(6) + " " + "Address" +
@@ -149,14 +133,14 @@ TEST_F(Groups, TheListShowsEveryRecordDeletedOnesIncluded) {
 }
 
 TEST_F(Groups, PackDropsTheDeletedRecordLogsItAndLeavesNoWorkFile) {
-  t.write(kGroupFile, images({group("FN"), group(""), group("XN")}));
+  t.write(kGroupFile, group_bytes({group("FN"), group(""), group("XN")}));
   EXPECT_EQ(pack_groups(tools), 0);
-  const std::vector<GROUP> left = groups_in(t.read(kGroupFile));
+  const std::vector<GROUP> left = group_records(t.read(kGroupFile));
   ASSERT_EQ(left.size(), 2u);
   EXPECT_EQ(left[0].abbr.str(), "FN");
   EXPECT_EQ(left[1].abbr.str(), "XN");
   const std::string log = t.read("VELLOMAR.LOG");
-  EXPECT_NE(log.find("Packing group database\r\n"), std::string::npos);
+  EXPECT_THAT(log, ::testing::HasSubstr("Packing group database\r\n"));
   std::size_t deleted_lines = 0;
   for (std::size_t at = log.find("Deleted group "); at != std::string::npos; at = log.find("Deleted group ", at + 1)) {
     ++deleted_lines;
@@ -176,14 +160,14 @@ class GroupKeys : public Groups {
 };
 
 TEST_F(GroupKeys, AddTakesFiveUpperCaseLettersWithoutBlanksAndAppendsTheRecord) {
-  t.write(kGroupFile, images({group("AB")}));
+  t.write(kGroupFile, group_bytes({group("AB")}));
   EXPECT_EQ(add_group(tools), 0);
-  const std::vector<GROUP> all = groups_in(t.read(kGroupFile));
+  const std::vector<GROUP> all = group_records(t.read(kGroupFile));
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[1].abbr.str(), "FNX15");
   EXPECT_EQ(all[1].version, 3);
-  EXPECT_NE(console().find("\nAdding group FNX15"), std::string::npos);
-  EXPECT_NE(console().find("\a"), std::string::npos);  // the sixth character was refused
+  EXPECT_THAT(console(), ::testing::HasSubstr("\nAdding group FNX15"));
+  EXPECT_THAT(console(), ::testing::HasSubstr("\a"));  // the sixth character was refused
 }
 
 class GroupCancel : public Groups {
@@ -192,10 +176,10 @@ class GroupCancel : public Groups {
 };
 
 TEST_F(GroupCancel, AddingAnExistingGroupAsksAndCLeavesTheFileAlone) {
-  const std::string before = images({group("AB")});
+  const std::string before = group_bytes({group("AB")});
   t.write(kGroupFile, before);
   EXPECT_EQ(add_group(tools), 0);
-  EXPECT_NE(console().find("\nGroup \"AB\" already exists\nUpdate/cancel (U/c)? C"), std::string::npos);
+  EXPECT_THAT(console(), ::testing::HasSubstr("\nGroup \"AB\" already exists\nUpdate/cancel (U/c)? C"));
   EXPECT_EQ(t.read(kGroupFile), before);
 }
 
@@ -207,7 +191,7 @@ class GroupEdit : public Groups {
 };
 
 TEST_F(GroupEdit, EscAsksToSaveAChangeAndYWritesItInPlace) {
-  t.write(kGroupFile, images({group("FN"), group("XN")}));
+  t.write(kGroupFile, group_bytes({group("FN"), group("XN")}));
   std::unique_ptr<File> file;
   ASSERT_TRUE(t.fs->open(kGroupFile, OpenMode::kReadWrite, file).ok());
   ASSERT_TRUE(file->seek(kGroupSize).ok());
@@ -215,9 +199,9 @@ TEST_F(GroupEdit, EscAsksToSaveAChangeAndYWritesItInPlace) {
   OrEnd<int> r = edit_group(tools, *file);
   ASSERT_FALSE(r.ended());
   EXPECT_EQ(r.value(), 0);
-  EXPECT_NE(console().find("Editing group FN"), std::string::npos);
-  EXPECT_NE(console().find("Save changes (Y/n)? Y"), std::string::npos);
-  const std::vector<GROUP> all = groups_in(t.read(kGroupFile));
+  EXPECT_THAT(console(), ::testing::HasSubstr("Editing group FN"));
+  EXPECT_THAT(console(), ::testing::HasSubstr("Save changes (Y/n)? Y"));
+  const std::vector<GROUP> all = group_records(t.read(kGroupFile));
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0].network.str(), "NewNet");
   EXPECT_EQ(all[1].abbr.str(), "XN");
@@ -229,7 +213,7 @@ class GroupPaging : public Groups {
 };
 
 TEST_F(GroupPaging, PageDownShowsTheNextRecordAndPageUpOnTheFirstLeavesWithOne) {
-  t.write(kGroupFile, images({group("FN"), group("XN")}));
+  t.write(kGroupFile, group_bytes({group("FN"), group("XN")}));
   std::unique_ptr<File> file;
   ASSERT_TRUE(t.fs->open(kGroupFile, OpenMode::kReadWrite, file).ok());
   ASSERT_TRUE(file->seek(kGroupSize).ok());
@@ -238,7 +222,7 @@ TEST_F(GroupPaging, PageDownShowsTheNextRecordAndPageUpOnTheFirstLeavesWithOne) 
   OrEnd<int> r = edit_group(tools, *file);
   ASSERT_FALSE(r.ended());
   EXPECT_EQ(r.value(), 1);
-  EXPECT_NE(console().find("Editing group XN"), std::string::npos);
+  EXPECT_THAT(console(), ::testing::HasSubstr("Editing group XN"));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 
 using namespace std::string_literals;
 using testing::TestContext;
-using testing::SnapshotTerminal;
+using testing::CapturingTerminal;
 using testing::VirtualScreen;
 
 const std::string kHome = "\0G"s, kLeft = "\0K"s, kRight = "\0M"s, kEnd = "\0O"s, kUp = "\0H"s, kDown = "\0P"s,
@@ -28,10 +28,10 @@ struct Editor {
     context->input.field_index = 5;
   }
   Context& ctx() { return *context; }
-  VirtualScreen screen() const { return snap.screen(); }
+  VirtualScreen screen() const { return VirtualScreen(snap.output()); }
   int field_index() const { return context->input.field_index; }
   TestContext tc;
-  SnapshotTerminal snap;
+  CapturingTerminal snap;
   std::unique_ptr<Context> context;
 };
 
@@ -117,11 +117,11 @@ TEST(EditText, ShowsFillWhileEditingAndBlanksAfterwards) {
   Editor e("X\r");
   std::string text = "AB";
   edit_text(e.ctx().screen, e.ctx().input, 7, 3, "Name: ", text, 6);
-  const VirtualScreen first = e.snap.screen_at_read(0);
+  const VirtualScreen first = screen_at_read(e.snap, 0);
   EXPECT_EQ(first.text(7, 3, 12), "Name: AB" + kFill + kFill + kFill + kFill);
   EXPECT_EQ(first.cursor_row(), 7);
   EXPECT_EQ(first.cursor_column(), 11);  // behind the last character
-  const VirtualScreen second = e.snap.screen_at_read(1);
+  const VirtualScreen second = screen_at_read(e.snap, 1);
   EXPECT_EQ(second.text(7, 3, 12), "Name: ABX" + kFill + kFill + kFill);
   EXPECT_EQ(second.cursor_column(), 12);
   EXPECT_EQ(e.screen().text(7, 3, 12), "Name: ABX   ");
@@ -131,7 +131,7 @@ TEST(EditNumber, StartsOnTheFirstPlace) {
   Editor e("\r");
   std::uint16_t n = 42;
   edit_number(e.ctx().screen, e.ctx().input, 2, 1, "Max: ", n, 4);
-  const VirtualScreen first = e.snap.screen_at_read(0);
+  const VirtualScreen first = screen_at_read(e.snap, 0);
   EXPECT_EQ(first.text(2, 1, 9), "Max: 42" + kFill + kFill);
   EXPECT_EQ(first.cursor_column(), 6);
 }
@@ -240,8 +240,8 @@ TEST(EditYesNo, ShowsTheLetterBehindTheLabelAndDelShowsTheFill) {
   Editor e(kDel + "y");
   bool flag = false;
   edit_yes_no(e.ctx().screen, e.ctx().input, 5, 1, "Crash: ", flag);
-  EXPECT_EQ(e.snap.screen_at_read(0).text(5, 1, 8), "Crash: N");
-  EXPECT_EQ(e.snap.screen_at_read(2).text(5, 1, 8), "Crash: " + kFill) << "Del (two reads) shows the fill, the flag stays";
+  EXPECT_EQ(screen_at_read(e.snap, 0).text(5, 1, 8), "Crash: N");
+  EXPECT_EQ(screen_at_read(e.snap, 2).text(5, 1, 8), "Crash: " + kFill) << "Del (two reads) shows the fill, the flag stays";
   VirtualScreen s(e.tc.terminal.output);
   EXPECT_EQ(s.text(5, 1, 8), "Crash: Y");
   EXPECT_EQ(yes_no_char(true), 'Y');
@@ -269,10 +269,10 @@ TEST(EditCheck, DrawsTheMarkBeforeTheLabel) {
   Editor e(" \r");
   bool flag = false;
   edit_check(e.ctx().screen, e.ctx().input, 19, 23, "Private", flag);
-  const VirtualScreen before = e.snap.screen_at_read(0);
+  const VirtualScreen before = screen_at_read(e.snap, 0);
   EXPECT_EQ(before.text(19, 23, 8), " Private");
   EXPECT_EQ(before.cursor_column(), 23) << "the cursor waits on the mark";
-  EXPECT_EQ(e.snap.screen_at_read(1).text(19, 23, 8), std::string(1, kCheckMark) + "Private")
+  EXPECT_EQ(screen_at_read(e.snap, 1).text(19, 23, 8), std::string(1, kCheckMark) + "Private")
       << "the mark is redrawn while the edit goes on";
 }
 

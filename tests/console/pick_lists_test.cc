@@ -15,7 +15,7 @@ namespace vellomar {
 namespace {
 
 using namespace std::string_literals;
-using testing::SnapshotTerminal;
+using testing::CapturingTerminal;
 using testing::TestContext;
 using testing::VirtualScreen;
 
@@ -54,9 +54,9 @@ struct Lists {
           int width) {
     return testing::answered(tag_list(ctx().screen, row, column, "Tags", items, first_letters(items), marks, width));
   }
-  VirtualScreen screen() const { return snap.screen(); }
+  VirtualScreen screen() const { return VirtualScreen(snap.output()); }
   TestContext tc;
-  SnapshotTerminal snap;
+  CapturingTerminal snap;
   std::unique_ptr<Context> context;
 };
 
@@ -178,10 +178,10 @@ TEST(PickList, DownOnTheLastOfFortyShowsTheFirstPageHighlighted) {
   Lists l(kEnd + kDown + "\r");
   const std::vector<std::string> items = numbered(40);
   ASSERT_EQ(l.pick(4, 10, "", items, 10), 0);
-  const VirtualScreen at_end = l.snap.screen_at_read(2);  // after End (two reads), before Down
+  const VirtualScreen at_end = screen_at_read(l.snap, 2);  // after End (two reads), before Down
   EXPECT_EQ(at_end.text(5, 11, 6), "ITEM22");
   EXPECT_EQ(highlighted_row(at_end, 4, 10, 18), 22);
-  const VirtualScreen after = l.snap.screen_at_read(4);  // after Down, before Enter
+  const VirtualScreen after = screen_at_read(l.snap, 4);  // after Down, before Enter
   EXPECT_EQ(after.text(5, 11, 6), "ITEM0 ");
   EXPECT_EQ(after.text(22, 11, 6), "ITEM17");
   EXPECT_EQ(highlighted_row(after, 4, 10, 18), 5);
@@ -212,10 +212,10 @@ TEST(PickList, ALetterBeyondThePageBringsItToTheTop) {
   Lists l("zm\r");
   EXPECT_EQ(l.pick(4, 10, "", items, 10), 12);
   // Z: item 25 is not on the page, the last page is shown full (top 12); M is then on the page.
-  const VirtualScreen after_z = l.snap.screen_at_read(1);
+  const VirtualScreen after_z = screen_at_read(l.snap, 1);
   EXPECT_EQ(after_z.text(5, 11, 6), "MIKE  ");
   EXPECT_EQ(highlighted_row(after_z, 4, 10, 18), 5 + 13);
-  EXPECT_EQ(highlighted_row(l.snap.screen_at_read(2), 4, 10, 18), 5);
+  EXPECT_EQ(highlighted_row(screen_at_read(l.snap, 2), 4, 10, 18), 5);
 }
 
 TEST(PickList, WithoutItemsDrawsAnEmptyFrameAndReturns) {

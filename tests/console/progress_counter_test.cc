@@ -1,5 +1,6 @@
 #include "console/progress_counter.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,7 +53,7 @@ struct Pass {
 TEST(ProgressCounter, ShownOnATerminalAndRubbedOutAtTheEnd) {
   const Pass pass(true, 65535, std::chrono::microseconds(100));  // about 6.5 seconds
   EXPECT_EQ(pass.halfway.substr(0, 7), "Working");
-  EXPECT_NE(pass.halfway.find(" of 65535"), std::string::npos) << pass.halfway;
+  EXPECT_THAT(pass.halfway, ::testing::HasSubstr(" of 65535")) << pass.halfway;
   EXPECT_EQ(without_trailing_blanks(rendered_line(pass.terminal.output)), "Working");
   // At most four redraws a second: 6.5 seconds give no more than 27 counters.
   std::size_t draws = 0;
@@ -75,7 +76,7 @@ TEST(ProgressCounter, AtAColumnKeepsTheCursorWhereThePassLeftIt) {
   const Pass pass(true, 65535, std::chrono::microseconds(100), 50);
   const std::string& out = pass.terminal.output;
   const std::string save_and_go = "\x1b" "7\x1b[50G";
-  EXPECT_EQ(out.find('\b'), std::string::npos) << "no backspaces: the pass's line stays as it is";
+  EXPECT_THAT(out, ::testing::Not(::testing::HasSubstr("\b"))) << "no backspaces: the pass's line stays as it is";
   // Every drawing saves the cursor, goes to the column and puts the cursor back.
   std::size_t draws = 0;
   for (std::size_t at = out.find(save_and_go); at != std::string::npos; at = out.find(save_and_go, at + 1)) {

@@ -1,5 +1,6 @@
 #include "console/prompts.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -81,7 +82,7 @@ TEST(PromptKeys, EndsTheRunWithCode9AtTheEndOfInputWithoutEnter) {
   ASSERT_TRUE(answer.ended());
   EXPECT_EQ(lc.finish(answer.ending()), 9);
   EXPECT_EQ(lc.tc.terminal.errors, kTimeoutText);
-  EXPECT_NE(lc.tc.read("VELLOMAR.LOG").find(kTimeoutText), std::string::npos);
+  EXPECT_THAT(lc.tc.read("VELLOMAR.LOG"), ::testing::HasSubstr(kTimeoutText));
 }
 
 TEST(AnyKeyPause, ReturnsAfterAKeyAndSwallowsWhatWasTypedAheadOnAKeyboard) {
@@ -137,7 +138,7 @@ TEST(AnyKeyPause, GivesUpFiveMinutesAfterTheStartWithCode9) {
   EXPECT_EQ(tc.clock.since_start(), std::chrono::minutes(5));
   EXPECT_EQ(lc.finish(paused.ending()), 9);
   EXPECT_EQ(tc.terminal.errors, kTimeoutText);
-  EXPECT_NE(tc.read("VELLOMAR.LOG").find(kTimeoutText), std::string::npos);
+  EXPECT_THAT(tc.read("VELLOMAR.LOG"), ::testing::HasSubstr(kTimeoutText));
 }
 
 TEST(WaitForKey, GivesTheScanCodeOfAnExtendedKeyAndEmptiesTheTypedAhead) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/scripted_terminal.h"
+#include "tests/support/capturing_terminal.h"
 
 namespace vellomar::testing {
 
@@ -82,39 +83,9 @@ class VirtualScreen {
   int row_ = 1, column_ = 1;
 };
 
-// A scripted keyboard that notes how much output there was each time a key was read, so a
-// test can look at the screen as the user saw it while the program waited.
-class SnapshotTerminal final : public Terminal {
- public:
-  explicit SnapshotTerminal(ScriptedTerminal& inner) : inner_(inner) {}
-  bool output_is_terminal() const override { return inner_.output_is_terminal(); }
-  bool keyboard_is_terminal() const override { return inner_.keyboard_is_terminal(); }
-  void write(std::string_view bytes) override { inner_.write(bytes); }
-  void write_error(std::string_view bytes) override { inner_.write_error(bytes); }
-  void flush() override {}
-  bool key_waiting() override { return inner_.key_waiting(); }
-  int read_key(std::chrono::milliseconds timeout) override {
-    reads_.push_back(inner_.output.size());
-    return inner_.read_key(timeout);
-  }
-  int read_key() override {
-    reads_.push_back(inner_.output.size());
-    return inner_.read_key();
-  }
-  bool input_ended() const override { return inner_.input_ended(); }
-  void suspend() override {}
-  void resume() override {}
-
-  std::size_t key_reads() const { return reads_.size(); }
-  // The screen when key read number n (from 0) began.
-  VirtualScreen screen_at_read(std::size_t n) const {
-    return VirtualScreen(std::string_view(inner_.output).substr(0, reads_.at(n)));
-  }
-  VirtualScreen screen() const { return VirtualScreen(inner_.output); }
-
- private:
-  ScriptedTerminal& inner_;
-  std::vector<std::size_t> reads_;
-};
+// The screen as the user saw it when key read number n (from 0) began.
+inline VirtualScreen screen_at_read(const CapturingTerminal& terminal, std::size_t n) {
+  return VirtualScreen(terminal.output_at_read(n));
+}
 
 }  // namespace vellomar::testing

@@ -1,5 +1,6 @@
 // Both converters on whole files in a folder of the test's own: messages, backups, the
 // already-converted and refused cases, bad input and injected write failures.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,6 +15,7 @@
 #include "core/config_record.h"
 #include "core/echo_record.h"
 #include "tests/support/byte_image.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {
@@ -21,6 +23,8 @@ namespace {
 
 using testing::as_string;
 using testing::ByteImage;
+using testing::FaultFileSystem;
+using testing::FileOp;
 using testing::TestContext;
 
 std::string v2_echo_bytes(const std::string& tag) {
@@ -49,56 +53,8 @@ std::string v2_config_bytes(const std::string& database) {
   return as_string(write_v2_config(c));
 }
 
-// A file whose writes stop half-way with "no space left", as a full disk does.
-class HalfWrite final : public File {
- public:
-  explicit HalfWrite(std::unique_ptr<File> real) : real_(std::move(real)) {}
-  Status read(std::span<std::uint8_t> buffer, std::size_t& got) override { return real_->read(buffer, got); }
-  Status write(std::span<const std::uint8_t> bytes) override {
-    (void)real_->write(bytes.first(bytes.size() / 2));
-    return Status::io_error("disk", ENOSPC);
-  }
-  Status seek(std::int64_t offset) override { return real_->seek(offset); }
-  std::int64_t tell() const override { return real_->tell(); }
-  Status size(std::int64_t& bytes) const override { return real_->size(bytes); }
-  Status flush(bool sync) override { return real_->flush(sync); }
-
- private:
-  std::unique_ptr<File> real_;
-};
-
-// Every file created under `victim` (the work name of a replacement included) fails half-way.
-class FullDisk final : public ForwardingFileSystem {
- public:
-  FullDisk(FileSystem& real, std::string victim) : ForwardingFileSystem(real), victim_(std::move(victim)) {}
-  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
-    Status s = ForwardingFileSystem::open(path, mode, file);
-    if (s.ok() && mode == OpenMode::kCreate && path.rfind(victim_, 0) == 0) {
-      file = std::make_unique<HalfWrite>(std::move(file));
-    }
-    return s;
-  }
-
- private:
-  std::string victim_;
-};
-
-// The rename of a finished work file fails; with `lose_target` it first removes the old
-// file, as a rename that is not atomic could.
-class FailingRename final : public ForwardingFileSystem {
- public:
-  FailingRename(FileSystem& real, bool lose_target) : ForwardingFileSystem(real), lose_target_(lose_target) {}
-  Status rename(const std::string& from, const std::string& to) override {
-    if (from.ends_with(".new")) {
-      if (lose_target_) (void)ForwardingFileSystem::remove(to);
-      return Status::io_error(from, EIO);
-    }
-    return ForwardingFileSystem::rename(from, to);
-  }
-
- private:
-  bool lose_target_;
-};
+// The database's work file fills the disk half-way through its first record.
+void fill_up_database(FaultFileSystem& fs) { fs.full_after("VELLOMAR.DAT.new", kEchoSize / 2); }
 
 class Converters : public ::testing::Test {
  protected:
@@ -266,9 +222,8 @@ TEST_F(Converters, AShortLastRecordIsReportedAsDropped) {
   const std::string old = v2_echo_bytes("ONE") + v2_echo_bytes("TWO").substr(0, 700);
   t.write("VELLOMAR.DAT", old);
   EXPECT_EQ(kestrel({"VELLOMAR.DAT"}), 0);
-  EXPECT_NE(out.text().find("\nThe last 700 bytes of VELLOMAR.DAT are not a whole record and were dropped; "
-                            "VELLOMAR.V2D keeps them"),
-            std::string::npos)
+  EXPECT_THAT(out.text(), ::testing::HasSubstr("\nThe last 700 bytes of VELLOMAR.DAT are not a whole record and were dropped; "
+                            "VELLOMAR.V2D keeps them"))
       << out.text();
   EXPECT_EQ(t.read("VELLOMAR.DAT"), v3_echo_bytes("ONE"));
   EXPECT_EQ(t.read("VELLOMAR.V2D"), old);
@@ -391,11 +346,11 @@ TEST_F(Converters, PloverConfigurationThenItsAlreadyConvertedDatabase) {
 TEST_F(Converters, AFailedWriteLeavesTheOldFileCompleteAndNoBackup) {
   const std::string old = v2_echo_bytes("ONE") + v2_echo_bytes("TWO");
   t.write("VELLOMAR.DAT", old);
-  FullDisk full(*t.fs, "VELLOMAR.DAT");
+  FaultFileSystem full(*t.fs);
+  fill_up_database(full);
   EXPECT_EQ(kestrel({"VELLOMAR.DAT"}, &full), 1);
-  EXPECT_NE(out.text().find("\nCannot write the new VELLOMAR.DAT: disk: No space left on device"
-                            "\nVELLOMAR.DAT is left as it was\n"),
-            std::string::npos)
+  EXPECT_THAT(out.text(), ::testing::HasSubstr("\nCannot write the new VELLOMAR.DAT: VELLOMAR.DAT.new: No space left on device"
+                            "\nVELLOMAR.DAT is left as it was\n"))
       << out.text();
   EXPECT_EQ(t.read("VELLOMAR.DAT"), old);
   expect_files({"VELLOMAR.DAT"});
@@ -411,12 +366,16 @@ TEST_F(Converters, AFailedRenameLeavesTheOldFileAndNoBackup) {
     StringOutput text;
     const std::string old = v2_echo_bytes("ONE");
     fresh.write("VELLOMAR.DAT", old);
-    FailingRename failing(*fresh.fs, lose_target);
+    // The rename of the finished work file fails; with `lose_target` it first removes the
+    // old file, as a rename that is not atomic could.
+    FaultFileSystem failing(*fresh.fs);
+    failing.fail(FileOp::kRename, "VELLOMAR.DAT.new", 0, EIO);
+    failing.failed_rename_loses_target = lose_target;
     EXPECT_EQ(run_kestrel(failing, text, {"VELLOMAR.DAT"}), 1);
     EXPECT_EQ(fresh.read("VELLOMAR.DAT"), old) << lose_target;
     EXPECT_FALSE(fresh.exists("VELLOMAR.V2D")) << lose_target;
     EXPECT_FALSE(fresh.exists("VELLOMAR.DAT.new")) << lose_target;
-    EXPECT_NE(text.text().find("\nVELLOMAR.DAT is left as it was"), std::string::npos) << text.text();
+    EXPECT_THAT(text.text(), ::testing::HasSubstr("\nVELLOMAR.DAT is left as it was")) << text.text();
   }
 }
 
@@ -424,10 +383,10 @@ TEST_F(Converters, AFailedDatabasePutsItsConfigurationBackToo) {
   const std::string cfg = v2_config_bytes("VELLOMAR.DAT");
   t.write("VELLOMAR.CFG", cfg);
   t.write("VELLOMAR.DAT", v2_echo_bytes("ONE"));
-  FullDisk full(*t.fs, "VELLOMAR.DAT");
+  FaultFileSystem full(*t.fs);
+  fill_up_database(full);
   EXPECT_EQ(kestrel({}, &full), 1);
-  EXPECT_NE(out.text().find("\nVELLOMAR.DAT is left as it was\nVELLOMAR.CFG is put back as it was\n"),
-            std::string::npos)
+  EXPECT_THAT(out.text(), ::testing::HasSubstr("\nVELLOMAR.DAT is left as it was\nVELLOMAR.CFG is put back as it was\n"))
       << out.text();
   EXPECT_EQ(t.read("VELLOMAR.CFG"), cfg);
   EXPECT_EQ(t.read("VELLOMAR.DAT"), v2_echo_bytes("ONE"));

@@ -1,5 +1,5 @@
 #pragma once
-// Small steps the core tests share: reading back a history file and filling the command line.
+// Small steps the core tests share: filling the command line and running HISTORY as the shell does.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,20 +13,9 @@
 #include "core/context.h"
 #include "platform/path.h"
 #include "shell/command_line.h"
+#include "tests/support/records.h"
 
 namespace vellomar::testing {
-
-// Every whole entry of a history file's bytes, in file order.
-inline std::vector<HISTENTRY> history_entries(const std::string& bytes) {
-  std::vector<HISTENTRY> out;
-  for (std::size_t at = 0; at + kHistEntrySize <= bytes.size(); at += kHistEntrySize) {
-    HISTENTRY e;
-    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data()) + at;
-    EXPECT_TRUE(read_history_entry(std::span<const std::uint8_t>(p, kHistEntrySize), e));
-    out.push_back(e);
-  }
-  return out;
-}
 
 // The words of a command line into parmv, slot 0 first, the way the shell holds them.
 inline void set_args(CommandLine& args, std::initializer_list<const char*> words) {

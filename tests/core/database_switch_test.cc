@@ -1,5 +1,7 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,41 +12,32 @@
 #include "platform/scripted_terminal.h"
 #include "core/context.h"
 #include "tests/console/virtual_screen.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
 
 using namespace std::string_literals;
+using testing::FaultFileSystem;
+using testing::FileOp;
 using testing::TestContext;
 using testing::VirtualScreen;
 
 const std::string kDown = "\0P"s;
 
 std::string database_of(const std::vector<std::string>& tags, std::int8_t version = 3) {
-  std::string bytes;
+  std::vector<ECHO> echoes;
   for (const std::string& tag : tags) {
     ECHO e;
     e.version = version;
     e.areatag.assign(tag);
-    const std::vector<std::uint8_t> image = write_echo_record(e);
-    bytes.append(image.begin(), image.end());
+    echoes.push_back(e);
   }
+  const std::string bytes = testing::database_bytes(echoes);
   return bytes;
 }
-
-// Opening fails for one name, as for a file we may not read or write.
-class RefusingFileSystem final : public ForwardingFileSystem {
- public:
-  RefusingFileSystem(FileSystem& target, std::string refused) : ForwardingFileSystem(target), refused_(refused) {}
-  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
-    if (path == refused_) return Status::io_error(path + ": Permission denied");
-    return ForwardingFileSystem::open(path, mode, file);
-  }
-
- private:
-  std::string refused_;
-};
 
 // A keeper's folder with VELLOMAR.DAT open (OLD_ONE, OLD_TWO) and OTHER.DAT (NEW_ONE, NEW_TWO,
 // NEW_THREE) beside it; the keys answer the "Files: " field and the picker.
@@ -53,7 +46,9 @@ class ChangeDatabase : public ::testing::Test {
   void start(const std::string& keys, const std::string& refused = "") {
     tc_.write("VELLOMAR.DAT", database_of({"OLD_ONE", "OLD_TWO"}));
     tc_.write("OTHER.DAT", database_of({"NEW_ONE", "NEW_TWO", "NEW_THREE"}));
-    refusing_ = std::make_unique<RefusingFileSystem>(*tc_.fs, refused);
+    // Opening fails for the refused name, as for a file we may not read or write.
+    refusing_ = std::make_unique<FaultFileSystem>(*tc_.fs);
+    if (!refused.empty()) refusing_->fail(FileOp::kOpen, refused, 0, EACCES);
     context_ = std::make_unique<Context>(*refusing_, tc_.clock, tc_.terminal, tc_.runner);
     ctx().cfg.database.assign("VELLOMAR.DAT");
     ASSERT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
@@ -66,7 +61,7 @@ class ChangeDatabase : public ::testing::Test {
   const std::string& output() const { return tc_.terminal.output; }
 
   TestContext tc_{"", true};
-  std::unique_ptr<RefusingFileSystem> refusing_;
+  std::unique_ptr<FaultFileSystem> refusing_;
   std::unique_ptr<Context> context_;
 };
 
@@ -78,7 +73,7 @@ TEST_F(ChangeDatabase, SwitchesToTheChosenFileAndItsTags) {
   EXPECT_EQ(find_echo(ctx(), "OLD_ONE"), 1);
   EXPECT_EQ(ctx().db.path(), "OTHER.DAT");
   EXPECT_EQ(ctx().cfg.database.view(), "OTHER.DAT");
-  EXPECT_NE(output().find("Allocating index space for 3 entries in selected database"), std::string::npos);
+  EXPECT_THAT(output(), ::testing::HasSubstr("Allocating index space for 3 entries in selected database"));
   EXPECT_FALSE(tc_.exists("VELLOMAR.CFG"));  // the configuration file is not written
 }
 
@@ -95,7 +90,7 @@ TEST_F(ChangeDatabase, OffersThePatternFieldInRedTwoLinesAboveTheCursor) {
   // The picker at row 3 (clamped from 2), column 25, titled with the pattern; Down chose the
   // second name, and the second database's tags are there.
   EXPECT_EQ(s.text(3, 25, 1), "\xD5");
-  EXPECT_NE(s.row(3).find("*.dat"), std::string::npos);
+  EXPECT_THAT(s.row(3), ::testing::HasSubstr("*.dat"));
   EXPECT_EQ(s.text(4, 26, 9), "OTHER.DAT");
   EXPECT_EQ(s.text(5, 26, 12), "VELLOMAR.DAT");
   EXPECT_EQ(find_echo(ctx(), "OLD_TWO"), 0);
@@ -105,7 +100,7 @@ TEST_F(ChangeDatabase, OffersThePatternFieldInRedTwoLinesAboveTheCursor) {
 TEST_F(ChangeDatabase, AFileThatCannotBeOpenedKeepsThePresentDatabase) {
   start("\r\r", "OTHER.DAT");
   EXPECT_EQ(change_database(ctx()), 13);
-  EXPECT_NE(output().find("Error encountered while opening OTHER.DAT"), std::string::npos);
+  EXPECT_THAT(output(), ::testing::HasSubstr("Error encountered while opening OTHER.DAT"));
   // We chose to keep working on the open database: it is still open, indexed and findable.
   ASSERT_TRUE(ctx().db.is_open());
   EXPECT_EQ(ctx().db.path(), "VELLOMAR.DAT");
@@ -129,7 +124,7 @@ TEST_F(ChangeDatabase, NothingChosenChangesNothing) {
 TEST_F(ChangeDatabase, EscAtThePatternStillOffersThePickerWithThePreset) {
   start("\x19*.none\x1b\r");
   EXPECT_EQ(change_database(ctx()), 0);
-  EXPECT_NE(output().find("\xD5"), std::string::npos) << "the picker was drawn";
+  EXPECT_THAT(output(), ::testing::HasSubstr("\xD5")) << "the picker was drawn";
   EXPECT_EQ(ctx().db.path(), "OTHER.DAT");
   EXPECT_EQ(find_echo(ctx(), "NEW_TWO"), 0);
   EXPECT_EQ(find_echo(ctx(), "OLD_ONE"), 1);
@@ -145,24 +140,18 @@ TEST_F(ChangeDatabase, AFileInAnotherFolderIsOpenedThere) {
 
 TEST_F(ChangeDatabase, AMissingFileIsNotCreated) {
   // Removed between the listing and the opening: the open must not create it again.
-  class VanishingFileSystem final : public ForwardingFileSystem {
-   public:
-    using ForwardingFileSystem::ForwardingFileSystem;
-    Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
-      if (path == "OTHER.DAT") {
-        EXPECT_NE(mode, OpenMode::kCreate);
-        EXPECT_NE(mode, OpenMode::kAppend);
-        (void)remove(path);
-      }
-      return ForwardingFileSystem::open(path, mode, file);
-    }
-  };
   start("\r\r");
-  VanishingFileSystem vanishing(*tc_.fs);
+  FaultFileSystem vanishing(*tc_.fs);
+  vanishing.vanish_on_open("OTHER.DAT");
   Context ctx2(vanishing, tc_.clock, tc_.terminal, tc_.runner);
   ASSERT_EQ(open_database(ctx2, "VELLOMAR.DAT"), 0);
   EXPECT_EQ(change_database(ctx2), 13);
   EXPECT_FALSE(tc_.exists("OTHER.DAT"));
+  EXPECT_FALSE(vanishing.opens("OTHER.DAT").empty());
+  for (const OpenMode mode : vanishing.opens("OTHER.DAT")) {
+    EXPECT_NE(mode, OpenMode::kCreate);
+    EXPECT_NE(mode, OpenMode::kAppend);
+  }
 }
 
 TEST(ChangeDatabaseVersion, AnOlderVersionEndsTheRunWithCode13) {

@@ -12,11 +12,17 @@
 
 #include "core/echo_record.h"
 #include "core/context.h"
+#include "tests/support/fault_file_system.h"
+#include "tests/support/records.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {
 namespace {
 
+using testing::echo_image;
+using testing::database_bytes;
+using testing::FaultFileSystem;
+using testing::FileOp;
 using testing::TestContext;
 
 constexpr std::int64_t kRec = static_cast<std::int64_t>(kEchoSize);
@@ -27,18 +33,6 @@ ECHO make_echo(const char* tag, const char* desc = "") {
   e.areatag.assign(tag);
   e.ShortDesc.assign(desc);
   return e;
-}
-
-std::string image_of(const ECHO& e) {
-  const std::vector<std::uint8_t> bytes = write_echo_record(e);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-std::string file_of(const std::vector<ECHO>& echoes, std::string_view tail = {}) {
-  std::string bytes;
-  for (const ECHO& e : echoes) bytes += image_of(e);
-  bytes += tail;
-  return bytes;
 }
 
 class DatabaseTest : public ::testing::Test {
@@ -69,7 +63,7 @@ TEST_F(DatabaseTest, OpenCreatesAMissingFileEmptyAndRemembersThePath) {
 }
 
 TEST_F(DatabaseTest, OpenKeepsAnExistingFileWhole) {
-  const std::string bytes = file_of({make_echo("ONE"), make_echo("TWO")});
+  const std::string bytes = database_bytes({make_echo("ONE"), make_echo("TWO")});
   tc_.write("VELLOMAR.DAT", bytes);
   EXPECT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
   EXPECT_EQ(record_count(ctx()), 2u);
@@ -100,7 +94,7 @@ TEST(DatabaseEmpty, EmptyFileGivesAnEmptyIndexAfterItsMessage) {
 
 TEST_F(DatabaseTest, IndexHoldsEveryTagInFileOrder) {
   const std::vector<ECHO> echoes = {make_echo("ZEBRA", "z"), make_echo("apple"), make_echo("MANGO", "m")};
-  open_with(file_of(echoes));
+  open_with(database_bytes(echoes));
   EXPECT_EQ(tc_.terminal.output, "\nAllocating index space for 3 entries in selected database");
   const TagIndex& tags = ctx().db.tags;
   ASSERT_EQ(tags.count(), 3u);
@@ -114,9 +108,9 @@ TEST_F(DatabaseTest, IndexHoldsEveryTagInFileOrder) {
 }
 
 TEST_F(DatabaseTest, RebuildingReplacesTheOldIndex) {
-  open_with(file_of({make_echo("A"), make_echo("B")}));
+  open_with(database_bytes({make_echo("A"), make_echo("B")}));
   ctx().db.tags.picks[1] = 1;
-  tc_.write("OTHER.DAT", file_of({make_echo("C")}));
+  tc_.write("OTHER.DAT", database_bytes({make_echo("C")}));
   ASSERT_EQ(open_database(ctx(), "OTHER.DAT"), 0);
   ASSERT_EQ(build_tag_index(ctx()), 0);
   ASSERT_EQ(ctx().db.tags.count(), 1u);
@@ -126,8 +120,8 @@ TEST_F(DatabaseTest, RebuildingReplacesTheOldIndex) {
 }
 
 TEST_F(DatabaseTest, PartialRecordAtTheEndIsNeitherIndexedNorFound) {
-  std::string tail = image_of(make_echo("PARTIAL")).substr(0, 1000);
-  open_with(file_of({make_echo("ONE"), make_echo("TWO")}, tail));
+  std::string tail = echo_image(make_echo("PARTIAL")).substr(0, 1000);
+  open_with(database_bytes({make_echo("ONE"), make_echo("TWO")}, tail));
   EXPECT_EQ(record_count(ctx()), 2u);
   EXPECT_EQ(ctx().db.tags.count(), 2u);
   EXPECT_EQ(find_echo(ctx(), "PARTIAL"), 1);
@@ -142,7 +136,7 @@ TEST_F(DatabaseTest, PartialRecordAtTheEndIsNeitherIndexedNorFound) {
 }
 
 TEST_F(DatabaseTest, SequentialScanReadsEachRecordInTurn) {
-  open_with(file_of({make_echo("A"), make_echo("B"), make_echo("C")}));
+  open_with(database_bytes({make_echo("A"), make_echo("B"), make_echo("C")}));
   ASSERT_EQ(read_echo(ctx(), 0), 0);
   EXPECT_EQ(position(), kRec);
   ASSERT_EQ(read_next_echo(ctx()), 0);
@@ -156,7 +150,7 @@ TEST_F(DatabaseTest, SequentialScanReadsEachRecordInTurn) {
 TEST_F(DatabaseTest, FindComparesWholeTagsIgnoringLetterCaseOnly) {
   const std::vector<ECHO> echoes = {make_echo("OTHER"), make_echo("ECHO_TAG", "first"), make_echo("A[B"),
                                     make_echo("ECHO_TAG", "second")};
-  open_with(file_of(echoes));
+  open_with(database_bytes(echoes));
   ASSERT_EQ(find_echo(ctx(), "echo_tag"), 0);
   EXPECT_EQ(ctx().current_echo.ShortDesc.str(), "first") << "the first of equal tags wins";
   EXPECT_EQ(position(), 2 * kRec) << "the position stands behind the record found";
@@ -175,7 +169,7 @@ TEST_F(DatabaseTest, FindComparesWholeTagsIgnoringLetterCaseOnly) {
 
 TEST_F(DatabaseTest, WithoutATagFindAsksOnlyInMenuMode) {
   tc_.terminal.add_keys("echo_tag\r");
-  open_with(file_of({make_echo("OTHER"), make_echo("ECHO_TAG")}));
+  open_with(database_bytes({make_echo("OTHER"), make_echo("ECHO_TAG")}));
   tc_.terminal.output.clear();
 
   EXPECT_EQ(find_echo(ctx(), std::nullopt), 1);
@@ -190,7 +184,7 @@ TEST_F(DatabaseTest, WithoutATagFindAsksOnlyInMenuMode) {
 
 TEST_F(DatabaseTest, RewriteWritesOverTheRecordJustRead) {
   const std::vector<ECHO> echoes = {make_echo("A"), make_echo("B"), make_echo("C")};
-  open_with(file_of(echoes));
+  open_with(database_bytes(echoes));
   ASSERT_EQ(find_echo(ctx(), "B"), 0);
   ctx().current_echo.ShortDesc.assign("changed");
   ASSERT_EQ(rewrite_current(ctx()), 0);
@@ -198,17 +192,17 @@ TEST_F(DatabaseTest, RewriteWritesOverTheRecordJustRead) {
 
   ECHO b = echoes[1];
   b.ShortDesc.assign("changed");
-  EXPECT_EQ(stored(), file_of({echoes[0], b, echoes[2]}));
+  EXPECT_EQ(stored(), database_bytes({echoes[0], b, echoes[2]}));
 
   ASSERT_EQ(read_echo(ctx(), 2), 0);
   ctx().work_echo = make_echo("C", "from work");
   ASSERT_EQ(save_work_echo(ctx()), 0);
   EXPECT_EQ(ctx().current_echo.ShortDesc.str(), "from work");
-  EXPECT_EQ(stored(), file_of({echoes[0], b, make_echo("C", "from work")}));
+  EXPECT_EQ(stored(), database_bytes({echoes[0], b, make_echo("C", "from work")}));
 }
 
 TEST_F(DatabaseTest, RewriteWithNoRecordBehindThePositionFails) {
-  const std::string bytes = file_of({make_echo("A")});
+  const std::string bytes = database_bytes({make_echo("A")});
   tc_.write("VELLOMAR.DAT", bytes);
   ASSERT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);  // position 0
   ctx().current_echo = make_echo("WRONG");
@@ -221,23 +215,23 @@ TEST_F(DatabaseTest, RewriteCarriesBytesBehindTerminators) {
   for (std::size_t i = 0; i < old.size(); ++i) old[i] = static_cast<char>(i * 13 + 1);
   old[0] = 3;
   old.replace(1, 4, std::string("OLD\0", 4));  // tag "OLD", garbage behind it
-  open_with(image_of(make_echo("FIRST")) + old);
+  open_with(echo_image(make_echo("FIRST")) + old);
   ASSERT_EQ(find_echo(ctx(), "old"), 0);
   ctx().current_echo.areatag.assign("NU");
   ASSERT_EQ(rewrite_current(ctx()), 0);
 
   std::string want = old;
   want.replace(1, 3, std::string("NU\0", 3));
-  EXPECT_EQ(stored(), image_of(make_echo("FIRST")) + want);
+  EXPECT_EQ(stored(), echo_image(make_echo("FIRST")) + want);
 }
 
 TEST_F(DatabaseTest, AppendWritesBehindTheLastWholeRecord) {
   const std::string tail(700, 'g');
-  open_with(file_of({make_echo("A"), make_echo("B")}, tail));
+  open_with(database_bytes({make_echo("A"), make_echo("B")}, tail));
   ctx().current_echo = make_echo("NEW", "added");
   ASSERT_EQ(append_echo(ctx()), 0);
   EXPECT_EQ(position(), 3 * kRec);
-  EXPECT_EQ(stored(), file_of({make_echo("A"), make_echo("B"), make_echo("NEW", "added")}));
+  EXPECT_EQ(stored(), database_bytes({make_echo("A"), make_echo("B"), make_echo("NEW", "added")}));
   EXPECT_EQ(record_count(ctx()), 3u);
 }
 
@@ -245,7 +239,7 @@ TEST(DatabaseVersion, WrongVersionEndsTheRunWithCode13) {
   TestContext tc;
   ECHO old = make_echo("OLD");
   old.version = 2;
-  const std::string bytes = file_of({old, make_echo("NEW")});
+  const std::string bytes = database_bytes({old, make_echo("NEW")});
   tc.write("VELLOMAR.DAT", bytes);
   ASSERT_EQ(open_database(*tc.ctx, "VELLOMAR.DAT"), 0);
   const MaybeEnd checked = check_database_version(*tc.ctx);
@@ -274,7 +268,7 @@ TEST(DatabaseVersion, ShortFileIsJudgedByItsFirstByte) {
 
 TEST_F(DatabaseTest, VersionCheckPassesVersion3AndRewinds) {
   const std::vector<ECHO> echoes = {make_echo("FIRST"), make_echo("SECOND")};
-  tc_.write("VELLOMAR.DAT", file_of(echoes));
+  tc_.write("VELLOMAR.DAT", database_bytes(echoes));
   ASSERT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
   EXPECT_FALSE(check_database_version(ctx()).ended());
   EXPECT_EQ(tc_.terminal.output, "");
@@ -285,7 +279,7 @@ TEST_F(DatabaseTest, VersionCheckPassesVersion3AndRewinds) {
 TEST_F(DatabaseTest, SkipSwitchLeavesAnyVersionAlone) {
   ECHO old = make_echo("OLD");
   old.version = 2;
-  tc_.write("VELLOMAR.DAT", file_of({old}));
+  tc_.write("VELLOMAR.DAT", database_bytes({old}));
   ASSERT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
   ctx().switches.skip_version_check = true;
   EXPECT_FALSE(check_database_version(ctx()).ended());  // returns: no exit
@@ -329,117 +323,50 @@ TEST(DatabaseClosed, OperationsFailWithoutAFile) {
   EXPECT_FALSE(check_database_version(ctx).ended());  // nothing to check, no exit
 }
 
-// A file whose reads or writes start failing on request, for the failure paths.
-class FaultyFile final : public File {
- public:
-  FaultyFile(std::unique_ptr<File> target, const bool& fail) : target_(std::move(target)), fail_(fail) {}
-  Status read(std::span<std::uint8_t> buffer, std::size_t& got) override {
-    got = 0;
-    return fail_ ? Status::io_error("read refused") : target_->read(buffer, got);
-  }
-  Status write(std::span<const std::uint8_t> bytes) override {
-    return fail_ ? Status::io_error("write refused") : target_->write(bytes);
-  }
-  Status seek(std::int64_t offset) override { return target_->seek(offset); }
-  std::int64_t tell() const override { return target_->tell(); }
-  Status size(std::int64_t& bytes) const override { return target_->size(bytes); }
-  Status flush(bool sync) override { return target_->flush(sync); }
-
- private:
-  std::unique_ptr<File> target_;
-  const bool& fail_;
-};
-
-// Hands out the database file wrapped in a FaultyFile that fails while `fail` is set.
-class FaultyFileSystem final : public ForwardingFileSystem {
- public:
-  FaultyFileSystem(FileSystem& target, const bool& fail) : ForwardingFileSystem(target), fail_(fail) {}
-  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
-    Status s = ForwardingFileSystem::open(path, mode, file);
-    if (s.ok()) file = std::make_unique<FaultyFile>(std::move(file), fail_);
-    return s;
-  }
-
- private:
-  const bool& fail_;
-};
-
-// Counts what is read through it.
-class CountingFile final : public File {
- public:
-  explicit CountingFile(std::unique_ptr<File> target) : target_(std::move(target)) {}
-  Status read(std::span<std::uint8_t> buffer, std::size_t& got) override {
-    const Status s = target_->read(buffer, got);
-    ++reads;
-    bytes_read += got;
-    return s;
-  }
-  Status write(std::span<const std::uint8_t> bytes) override { return target_->write(bytes); }
-  Status seek(std::int64_t offset) override { return target_->seek(offset); }
-  std::int64_t tell() const override { return target_->tell(); }
-  Status size(std::int64_t& bytes) const override { return target_->size(bytes); }
-  Status flush(bool sync) override { return target_->flush(sync); }
-  Status set_read_buffer(std::size_t bytes) override { return target_->set_read_buffer(bytes); }
-  std::size_t reads = 0, bytes_read = 0;
-
- private:
-  std::unique_ptr<File> target_;
-};
-
-// Hands out each opened file wrapped in a CountingFile and remembers the last one.
-class CountingFileSystem final : public ForwardingFileSystem {
- public:
-  explicit CountingFileSystem(FileSystem& target) : ForwardingFileSystem(target) {}
-  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
-    Status s = ForwardingFileSystem::open(path, mode, file);
-    if (s.ok()) {
-      auto counting = std::make_unique<CountingFile>(std::move(file));
-      last = counting.get();
-      file = std::move(counting);
-    }
-    return s;
-  }
-  CountingFile* last = nullptr;
-};
-
 // After the index is built a lookup reads the one record it found, and a miss reads nothing.
 TEST_F(DatabaseTest, FindReadsOnlyTheRecordFound) {
   std::vector<ECHO> echoes;
   for (int i = 0; i < 40; ++i) echoes.push_back(make_echo(("TAG" + std::to_string(i)).c_str()));
-  open_with(file_of(echoes));
-  CountingFileSystem counting(*tc_.fs);
+  open_with(database_bytes(echoes));
+  FaultFileSystem counting(*tc_.fs);
   ASSERT_TRUE(ctx().db.switch_to(counting, "VELLOMAR.DAT").ok());
   ASSERT_EQ(build_tag_index(ctx()), 0);
-  ASSERT_NE(counting.last, nullptr);
-  CountingFile& file = *counting.last;
-  file.reads = 0;
-  file.bytes_read = 0;
+  ASSERT_FALSE(counting.opens("VELLOMAR.DAT").empty());
+  const std::size_t reads = counting.reads("VELLOMAR.DAT");
+  const std::size_t bytes_read = counting.bytes_read("VELLOMAR.DAT");
+  const auto read_since = [&] { return counting.bytes_read("VELLOMAR.DAT") - bytes_read; };
 
   ASSERT_EQ(find_echo(ctx(), "tag39"), 0);
   EXPECT_EQ(ctx().current_echo.areatag.str(), "TAG39");
-  EXPECT_EQ(file.bytes_read, kRec);
-  EXPECT_EQ(file.reads, 1u);
+  EXPECT_EQ(read_since(), kRec);
+  EXPECT_EQ(counting.reads("VELLOMAR.DAT") - reads, 1u);
   ASSERT_EQ(find_echo(ctx(), "TAG7"), 0);
-  EXPECT_EQ(file.bytes_read, 2 * kRec);
+  EXPECT_EQ(read_since(), 2 * kRec);
   EXPECT_EQ(position(), 8 * static_cast<std::int64_t>(kRec));
   EXPECT_EQ(find_echo(ctx(), "NOT_THERE"), 1);
-  EXPECT_EQ(file.bytes_read, 2 * kRec);
+  EXPECT_EQ(read_since(), 2 * kRec);
 }
 
 TEST_F(DatabaseTest, FailedReadsAndWritesReportOne) {
-  const std::string bytes = file_of({make_echo("A"), make_echo("B")});
+  const std::string bytes = database_bytes({make_echo("A"), make_echo("B")});
   open_with(bytes);
-  bool fail = true;
-  FaultyFileSystem faulty(*tc_.fs, fail);
+  FaultFileSystem faulty(*tc_.fs);
+  const auto fail = [&](bool on) {
+    faulty.clear();
+    if (!on) return;
+    faulty.fail(FileOp::kRead, "VELLOMAR.DAT");
+    faulty.fail(FileOp::kWrite, "VELLOMAR.DAT");
+  };
+  fail(true);
   ASSERT_TRUE(ctx().db.switch_to(faulty, "VELLOMAR.DAT").ok());
 
   EXPECT_EQ(build_tag_index(ctx()), 1);
   EXPECT_EQ(ctx().db.tags.count(), 0u) << "no half-built index is left";
   EXPECT_EQ(read_echo(ctx(), 0), 1);
 
-  fail = false;
+  fail(false);
   ASSERT_EQ(read_echo(ctx(), 0), 0);
-  fail = true;
+  fail(true);
   ctx().current_echo.ShortDesc.assign("lost");
   EXPECT_EQ(rewrite_current(ctx()), 1);
   EXPECT_EQ(append_echo(ctx()), 1);
@@ -454,7 +381,7 @@ TEST_F(DatabaseTest, IndexHoldsMoreThan65535Records) {
     std::ofstream out(tc_.dir.file("BIG.DAT"), std::ios::binary);
     const auto put = [&](std::uint32_t n, const char* tag) {
       out.seekp(static_cast<std::streamoff>(n) * kRec);
-      const std::string image = image_of(make_echo(tag));
+      const std::string image = echo_image(make_echo(tag));
       out.write(image.data(), static_cast<std::streamsize>(image.size()));
     };
     put(0, "FIRST");

@@ -11,6 +11,7 @@
 #include "core/database.h"
 #include "core/echo_record.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
@@ -54,11 +55,9 @@ ECHO make_echo(const Sample& s) {
 class EchoSearchTest : public ::testing::Test {
  protected:
   explicit EchoSearchTest(std::string_view keys = {}) : tc_(keys) {
-    std::string bytes;
-    for (const Sample& s : kSamples) {
-      const std::vector<std::uint8_t> image = write_echo_record(make_echo(s));
-      bytes.append(image.begin(), image.end());
-    }
+    std::vector<ECHO> records;
+    for (const Sample& s : kSamples) records.push_back(make_echo(s));
+    std::string bytes = testing::database_bytes(records);
     tc_.write("VELLOMAR.DAT", bytes);
     EXPECT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
     EXPECT_EQ(build_tag_index(ctx()), 0);
@@ -171,7 +170,7 @@ TEST_F(EchoSearchTest, WithoutTextAndOutsideMenuModeNothingIsSearched) {
   EXPECT_EQ(find_by_keyword(ctx(), nullptr, 0), 1);
   EXPECT_EQ(ctx().db.position(), position);
   EXPECT_EQ(ctx().current_echo.areatag.str(), "COOKING");
-  EXPECT_EQ(tc_.terminal.output.find("Enter"), std::string::npos);
+  EXPECT_THAT(tc_.terminal.output, ::testing::Not(::testing::HasSubstr("Enter")));
 }
 
 class EchoSearchPromptTest : public EchoSearchTest {

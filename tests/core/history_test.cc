@@ -1,5 +1,6 @@
 #include "core/history.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -9,11 +10,14 @@
 #include "core/text_stream.h"
 #include "platform/format.h"
 #include "tests/core/core_test_helpers.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
 
+using testing::history_bytes;
 using testing::TestContext;
 
 HISTENTRY entry(int year, int month, int day, std::string_view tag, std::string_view action = "updated",
@@ -26,15 +30,6 @@ HISTENTRY entry(int year, int month, int day, std::string_view tag, std::string_
   e.action.assign(action);
   e.by.assign(by);
   return e;
-}
-
-std::string file_bytes(std::initializer_list<HISTENTRY> entries) {
-  std::string bytes;
-  for (const HISTENTRY& e : entries) {
-    const std::vector<std::uint8_t> image = write_history_entry(e);
-    bytes.append(image.begin(), image.end());
-  }
-  return bytes;
 }
 
 std::string listed(const HISTENTRY& e) {
@@ -99,7 +94,7 @@ TEST_F(HistoryTest, LongActionWordIsStoredAndListedCutToNineCharacters) {
   args({"VELLOMAR", "HISTORY"});
   StringStream out;
   ASSERT_EQ(history(out), 0);
-  EXPECT_NE(out.str().find(" was submit-fo by "), std::string::npos) << out.str();
+  EXPECT_THAT(out.str(), ::testing::HasSubstr(" was submit-fo by ")) << out.str();
 }
 
 TEST_F(HistoryTest, HistoryFileThatCannotBeOpenedGivesTwo) {
@@ -117,7 +112,7 @@ TEST_F(HistoryTest, HistoryFileThatCannotBeOpenedGivesTwo) {
 class HistoryListing : public HistoryTest {
  protected:
   void SetUp() override {
-    t.write(kHistoryFile, file_bytes({old99, edge99, two_digit, before, from, tag3, lower}));
+    t.write(kHistoryFile, history_bytes({old99, edge99, two_digit, before, from, tag3, lower}));
   }
   const HISTENTRY old99 = entry(1999, 3, 14, "OLD");
   const HISTENTRY edge99 = entry(1999, 3, 15, "EDGE99");
@@ -168,7 +163,7 @@ TEST_F(HistoryListing, PackDropsEntriesOlderThanTheDate) {
   EXPECT_EQ(out.str(), "\nReading history from 3/15/99");  // packing lists nothing
   HISTENTRY normalized = two_digit;
   normalized.when.da_year = 1999;
-  EXPECT_EQ(t.read(kHistoryFile), file_bytes({edge99, normalized, before, from, tag3, lower}));
+  EXPECT_EQ(t.read(kHistoryFile), history_bytes({edge99, normalized, before, from, tag3, lower}));
   EXPECT_FALSE(t.exists(kPackedHistoryFile));
 }
 
@@ -180,15 +175,10 @@ TEST_F(HistoryListing, PackIgnoresTheTag) {
 }
 
 // A rename that fails must leave the old history file whole and no packed file behind.
-class FailingRename final : public ForwardingFileSystem {
- public:
-  using ForwardingFileSystem::ForwardingFileSystem;
-  Status rename(const std::string& from, const std::string&) override { return Status::io_error(from, 28); }
-};
-
 TEST_F(HistoryListing, FailedPackKeepsTheOldFile) {
   const std::string before_pack = t.read(kHistoryFile);
-  FailingRename fs(*t.fs);
+  testing::FaultFileSystem fs(*t.fs);
+  fs.fail(testing::FileOp::kRename, "*", 0, ENOSPC);
   Context failing(fs, t.clock, t.terminal, t.runner);
   args({"VELLOMAR", "HISTORY", "1/1/2026", "PACK"});
   StringStream out;
@@ -199,7 +189,7 @@ TEST_F(HistoryListing, FailedPackKeepsTheOldFile) {
 
 TEST_F(HistoryTest, PartialEntryAtTheEndIsSkippedAndOverwrittenByTheNextEntry) {
   const HISTENTRY first = entry(2026, 1, 2, "COOKING");
-  t.write(kHistoryFile, file_bytes({first}) + std::string(40, 'x'));
+  t.write(kHistoryFile, history_bytes({first}) + std::string(40, 'x'));
   args({"VELLOMAR", "HISTORY"});
   StringStream out;
   ASSERT_EQ(history(out), 0);
@@ -207,7 +197,7 @@ TEST_F(HistoryTest, PartialEntryAtTheEndIsSkippedAndOverwrittenByTheNextEntry) {
 
   ctx().current_echo.areatag.assign("PETS");
   ASSERT_EQ(write_history(ctx(), "added", "Ann"), 0);
-  EXPECT_EQ(t.read(kHistoryFile), file_bytes({first, entry(2026, 12, 22, "PETS", "added", "Ann")}));
+  EXPECT_EQ(t.read(kHistoryFile), history_bytes({first, entry(2026, 12, 22, "PETS", "added", "Ann")}));
 }
 
 }  // namespace

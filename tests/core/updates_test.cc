@@ -1,5 +1,6 @@
 #include "core/updates.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -10,6 +11,7 @@
 #include "core/history.h"
 #include "tests/core/core_test_helpers.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
@@ -72,22 +74,14 @@ class UpdatesTest : public ::testing::Test {
   Context& ctx() { return *t.ctx; }
 
   void database(std::initializer_list<ECHO> records) {
-    std::string bytes;
-    for (const ECHO& e : records) {
-      const std::vector<std::uint8_t> image = write_echo_record(e);
-      bytes.append(image.begin(), image.end());
-    }
+    std::string bytes = testing::database_bytes(records);
     t.write(kDatabase, bytes);
     ASSERT_EQ(open_database(ctx(), kDatabase), 0);
     ASSERT_EQ(build_tag_index(ctx()), 0);
     t.terminal.output.clear();
   }
   ECHO stored(std::uint32_t n) {
-    const std::string bytes = t.read(kDatabase);
-    ECHO e;
-    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data()) + n * kEchoSize;
-    EXPECT_TRUE(read_echo_record(std::span<const std::uint8_t>(p, kEchoSize), e));
-    return e;
+    return testing::database_record(t.read(kDatabase), n);
   }
   void args(std::initializer_list<const char*> words) { testing::set_args(words_, words); }
   // UPDATE and ACTIVATE with their words from the command line, as the shell passes them.
@@ -161,17 +155,13 @@ TEST_F(UpdatesTest, AddCheckLineShowsEmptyTextsForMissingRecords) {
     TestContext fresh;
     Context& cx = *fresh.ctx;
     cx.follow_up = &actions;
-    std::string bytes;
-    for (const ECHO& e : c.before) {
-      const auto image = write_echo_record(e);
-      bytes.append(image.begin(), image.end());
-    }
+    std::string bytes = testing::database_bytes(c.before);
     fresh.write(kDatabase, bytes);
     ASSERT_EQ(open_database(cx, kDatabase), 0);
     ASSERT_EQ(build_tag_index(cx), 0);
     cx.work_echo = echo("NEW");
     ASSERT_EQ(add_echo(cx), 0);
-    EXPECT_NE(fresh.terminal.output.find(c.line), std::string::npos) << fresh.terminal.output;
+    EXPECT_THAT(fresh.terminal.output, ::testing::HasSubstr(c.line)) << fresh.terminal.output;
     EXPECT_EQ(find_echo(cx, "NEW"), 0);
   }
 }
@@ -351,8 +341,7 @@ TEST(MergeUpdateFields, EachGivenFieldReplacesAndEachEmptyOneKeeps) {
       stored_echo.version = kRecordVersion;
       stored_echo.areatag.assign("COOKING");
       f.set(stored_echo, 1);
-      const std::vector<std::uint8_t> image = write_echo_record(stored_echo);
-      t.write(kDatabase, std::string(image.begin(), image.end()));
+      t.write(kDatabase, testing::echo_image(stored_echo));
       ASSERT_EQ(open_database(ctx, kDatabase), 0);
       ASSERT_EQ(build_tag_index(ctx), 0);
       ASSERT_EQ(find_echo(ctx, "COOKING"), 0);
@@ -382,9 +371,9 @@ TEST_F(MergeUpdateTest, NewPasswordIsStoredAndTheLogNamesOnlyTheEcho) {
   EXPECT_EQ(stored(1).password.str(), "newsecret");
   EXPECT_TRUE(logged("Password changed for echo COOKING"));
   const std::string log = t.read(kLog);
-  EXPECT_EQ(log.find("newsecret"), std::string::npos);
-  EXPECT_EQ(log.find("oldsecret"), std::string::npos);
-  EXPECT_EQ(t.terminal.output.find("secret"), std::string::npos);
+  EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr("newsecret")));
+  EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr("oldsecret")));
+  EXPECT_THAT(t.terminal.output, ::testing::Not(::testing::HasSubstr("secret")));
 }
 
 TEST_F(MergeUpdateTest, MarkDeletedTakesTheSubmittersWholeMessengerEmailIncluded) {

@@ -1,6 +1,7 @@
 // Writing commands on a database or history file that cannot be written: the run ends
 // naming the file and the reason, nothing is claimed in the log that was not written, and
 // the files are left as they were.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include "core/updates.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
@@ -32,29 +34,24 @@ ECHO echo(std::string_view tag, std::int8_t status = kStatusUnlisted) {
   return e;
 }
 
-std::string history_bytes(std::initializer_list<const char*> tags) {
-  std::string bytes;
+std::string history_of(std::initializer_list<const char*> tags) {
+  std::vector<HISTENTRY> entries;
   for (const char* tag : tags) {
     HISTENTRY h{};
     h.when = date{2026, 1, 12};
     h.areatag.assign(tag);
     h.action.assign("added");
-    const auto image = write_history_entry(h);
-    bytes.append(image.begin(), image.end());
+    entries.push_back(h);
   }
-  return bytes;
+  return testing::history_bytes(entries);
 }
 
 class WriteFailures : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string db;
-    for (const ECHO& e : {echo("ALPHA"), echo("BETA", kStatusActive)}) {
-      const auto image = write_echo_record(e);
-      db.append(image.begin(), image.end());
-    }
+    std::string db = testing::database_bytes(std::vector<ECHO>{echo("ALPHA"), echo("BETA", kStatusActive)});
     t.write(kDatabase, db);
-    t.write(kHistoryFile, history_bytes({"ALPHA", "BETA"}));
+    t.write(kHistoryFile, history_of({"ALPHA", "BETA"}));
     t.write(kLog, "");
   }
 
@@ -122,7 +119,7 @@ TEST_F(WriteFailures, EachWritingCommandEndsTheRunAndChangesNothing) {
     EXPECT_EQ(end.texts()[0].text.rfind(c.message, 0), 0u) << c.name << ": " << end.texts()[0].text;
     EXPECT_EQ(t.read(kDatabase), db_before) << c.name << ": the record must be whole and old";
     EXPECT_EQ(t.read(kHistoryFile), history_before) << c.name;
-    EXPECT_EQ(t.read(kLog).find(c.not_logged), std::string::npos) << c.name;
+    EXPECT_THAT(t.read(kLog), ::testing::Not(::testing::HasSubstr(c.not_logged))) << c.name;
     ctx.reset();
   }
   // The history file full after the record was written: the change stays, is logged as
@@ -136,7 +133,7 @@ TEST_F(WriteFailures, EachWritingCommandEndsTheRunAndChangesNothing) {
   ASSERT_TRUE(result.ended());
   EXPECT_EQ(result.ending().code(), kFileWriteFailedCode);
   EXPECT_EQ(result.ending().texts()[0].text, "\nCannot write VELLOMAR.HIS: No space left on device\n");
-  EXPECT_NE(t.read(kLog).find("Deleting echo BETA"), std::string::npos);
+  EXPECT_THAT(t.read(kLog), ::testing::HasSubstr("Deleting echo BETA"));
   EXPECT_EQ(t.read(kHistoryFile), history_before);
 }
 
@@ -167,11 +164,7 @@ TEST_F(WriteFailures, AReadOnlyDatabaseServesReadsAndRefusesWrites) {
 // The group's deleted echo stays deleted and gets no history entry; a tag named alone is
 // revived, as the keeper asked for that echo.
 TEST_F(WriteFailures, UpdateOfAGroupLeavesItsDeletedEchoesAlone) {
-  std::string db;
-  for (const ECHO& e : {echo("ALPHA"), echo("GONE", kStatusDeleted), echo("BETA")}) {
-    const auto image = write_echo_record(e);
-    db.append(image.begin(), image.end());
-  }
+  std::string db = testing::database_bytes(std::vector<ECHO>{echo("ALPHA"), echo("GONE", kStatusDeleted), echo("BETA")});
   t.write(kDatabase, db);
   t.write(kHistoryFile, "");
   Context& cx = open();

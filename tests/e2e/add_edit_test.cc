@@ -1,5 +1,6 @@
 // ADD and EDIT driven by piped keys (a 0 byte and a scan code for an extended key), with the
 // records they leave on disk checked.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -13,6 +14,7 @@
 #include "core/echo_record.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar::testing {
 namespace {
@@ -58,26 +60,16 @@ class AddAndEdit : public ::testing::Test {
     return e;
   }
   void write_records(const std::vector<ECHO>& echoes) {
-    std::ofstream out(dir.file("VELLOMAR.DAT"), std::ios::binary | std::ios::trunc);
-    for (const ECHO& e : echoes) {
-      const std::vector<std::uint8_t> image = write_echo_record(e);
-      out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    }
+    const std::string bytes = testing::database_bytes(echoes);
+    std::ofstream(dir.file("VELLOMAR.DAT"), std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   std::string read(const std::string& name) {
     std::ifstream in(dir.file(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   std::vector<ECHO> records() {
-    const std::string bytes = read("VELLOMAR.DAT");
-    std::vector<ECHO> out;
-    for (std::size_t at = 0; at + kEchoSize <= bytes.size(); at += kEchoSize) {
-      ECHO e;
-      const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data() + at);
-      EXPECT_TRUE(read_echo_record(std::span<const std::uint8_t>(p, kEchoSize), e));
-      out.push_back(e);
-    }
-    return out;
+    return testing::database_records(read("VELLOMAR.DAT"));
   }
   CFG config() {
     const std::string bytes = read("VELLOMAR.CFG");
@@ -99,13 +91,12 @@ TEST_F(AddAndEdit, AddAsksEveryQuestionAndStoresTheNewEcho) {
                            "n";                                  // no notification
   const ProgramRun r = run({"ADD"}, keys);
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("\nEnter areatag    : "), std::string::npos);
-  EXPECT_NE(r.out.find("CoMod Addr(z:n/n.n@s): 1:123/45\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Long Description : \n > first line\n > second line\n > \nTraffic (/mon)   : 120\n"),
-            std::string::npos)
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\nEnter areatag    : "));
+  EXPECT_THAT(r.out, ::testing::HasSubstr("CoMod Addr(z:n/n.n@s): 1:123/45\n")) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("Long Description : \n > first line\n > second line\n > \nTraffic (/mon)   : 120\n"))
       << r.out;
-  EXPECT_NE(r.out.find("\nView/edit entry (Y/n)? N"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Notify the moderator (Y/n)? N"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\nView/edit entry (Y/n)? N")) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("Notify the moderator (Y/n)? N")) << r.out;
 
   const CFG cfg = config();
   ECHO want;
@@ -167,18 +158,18 @@ TEST_F(AddAndEdit, AddNotifiesTheModeratorByNetmailWhenAskedTo) {
 TEST_F(AddAndEdit, AddOfAnExistingTagOffersTheEditScreenAndNeverASecondRecord) {
   const ProgramRun r = run({"ADD"}, std::string("seed\r") + "\n" + "\x1b");
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.out.find("\nArea \"SEED\" already exists\nUpdate/cancel (U/c)? "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("F1-Tag F2-Status F3-Upd"), std::string::npos) << r.out;  // the edit screen
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\nArea \"SEED\" already exists\nUpdate/cancel (U/c)? ")) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("F1-Tag F2-Status F3-Upd")) << r.out;  // the edit screen
   EXPECT_EQ(read("VELLOMAR.DAT").size(), kEchoSize);
   // Cancelled: no edit screen either.
   const ProgramRun c = run({"-a"}, "SEED\rc");
-  EXPECT_EQ(c.out.find("F1-Tag"), std::string::npos) << c.out;
+  EXPECT_THAT(c.out, ::testing::Not(::testing::HasSubstr("F1-Tag"))) << c.out;
   EXPECT_EQ(read("VELLOMAR.DAT").size(), kEchoSize);
 }
 
 TEST_F(AddAndEdit, TheTagPromptBeepsAtTheThirtySixthCharacter) {
   const ProgramRun r = run({"ADD"}, std::string(36, 'x') + "\r" + "\r\r\r\r\r\r\r\r\r\rnn");
-  EXPECT_NE(r.out.find(std::string(35, 'X') + "\a"), std::string::npos);
+  EXPECT_THAT(r.out, ::testing::HasSubstr(std::string(35, 'X') + "\a"));
   ASSERT_EQ(records().size(), 2u);
   EXPECT_EQ(records()[1].areatag.view(), std::string(35, 'X'));
 }
@@ -191,7 +182,7 @@ TEST_F(AddAndEdit, EditChangesAnAddressAFlagAndTheStatusAndSaves) {
                            "\x1b" "y";
   const ProgramRun r = run({"EDIT", "second"}, keys);
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.out.find("Save changes (Y/n)? Y"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("Save changes (Y/n)? Y")) << r.out;
   const std::vector<ECHO> now = records();
   ASSERT_EQ(now.size(), 2u);
   ECHO want = record("SECOND", "The second echo");
@@ -207,7 +198,7 @@ TEST_F(AddAndEdit, EscAfterNoChangeAsksNothing) {
   const std::string before = read("VELLOMAR.DAT");
   const ProgramRun r = run({"EDIT", "SEED"}, std::string("\r\r\r") + kUp + "\x1b");
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out.find("Save changes"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, ::testing::Not(::testing::HasSubstr("Save changes"))) << r.out;
   EXPECT_EQ(read("VELLOMAR.DAT"), before);
 }
 
@@ -217,12 +208,12 @@ TEST_F(AddAndEdit, PagingPastTheLastRecordLeavesTheScreen) {
   // that follows is left over for the wait behind the screen.
   const ProgramRun r = run({"EDIT", "SEED"}, kPgDn + kPgDn + "x");
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_NE(r.out.find("SECOND"), std::string::npos);
-  EXPECT_EQ(r.out.find("Save changes"), std::string::npos);
-  EXPECT_NE(r.out.find(" - any key - "), std::string::npos);
+  EXPECT_THAT(r.out, ::testing::HasSubstr("SECOND"));
+  EXPECT_THAT(r.out, ::testing::Not(::testing::HasSubstr("Save changes")));
+  EXPECT_THAT(r.out, ::testing::HasSubstr(" - any key - "));
   // PgUp before the first record leaves as well.
   const ProgramRun up = run({"EDIT", "SEED"}, kPgUp + "x");
-  EXPECT_NE(up.out.find(" - any key - "), std::string::npos);
+  EXPECT_THAT(up.out, ::testing::HasSubstr(" - any key - "));
 }
 
 TEST_F(AddAndEdit, UpFromTheFirstFieldReachesTheRuleFileName) {
@@ -260,9 +251,9 @@ TEST_F(AddAndEdit, FullFieldsWithoutTerminatorsAreShownCutAndLeftAlone) {
   // Through every field of the cycle and out again: nothing was changed, nothing is asked.
   const ProgramRun e = run({"EDIT", std::string(36, 'T')}, std::string(25, '\r') + "\x1b");
   EXPECT_EQ(e.exit_code, 0) << e.err;
-  EXPECT_EQ(e.out.find("Save changes"), std::string::npos);
-  EXPECT_NE(e.out.find(std::string(35, 'T') + "     Listed: "), std::string::npos) << e.out;
-  EXPECT_EQ(e.out.find(std::string(36, 'T') + "     Listed: "), std::string::npos);
+  EXPECT_THAT(e.out, ::testing::Not(::testing::HasSubstr("Save changes")));
+  EXPECT_THAT(e.out, ::testing::HasSubstr(std::string(35, 'T') + "     Listed: ")) << e.out;
+  EXPECT_THAT(e.out, ::testing::Not(::testing::HasSubstr(std::string(36, 'T') + "     Listed: ")));
   EXPECT_EQ(read("VELLOMAR.DAT"), before);
 }
 
@@ -282,7 +273,7 @@ TEST_F(AddAndEdit, RuleFileMissingOrBinaryShowsWithoutHarm) {
   const std::string f5 = std::string("\0?", 2);
   ProgramRun missing = run({"EDIT", "SEED"}, f5 + "\x1b");
   EXPECT_EQ(missing.exit_code, 0);
-  EXPECT_EQ(missing.out.find("Reading rule file"), std::string::npos);
+  EXPECT_THAT(missing.out, ::testing::Not(::testing::HasSubstr("Reading rule file")));
   std::filesystem::create_directories(dir.file("RULES"));
   {
     std::ofstream out(dir.file("RULES/SEED.RUL"), std::ios::binary);
@@ -290,7 +281,7 @@ TEST_F(AddAndEdit, RuleFileMissingOrBinaryShowsWithoutHarm) {
   }
   ProgramRun binary = run({"EDIT", "SEED"}, f5 + "q" + std::string(40, ' ') + "\x1b");
   EXPECT_EQ(binary.exit_code, 0) << binary.err;
-  EXPECT_NE(binary.out.find("Reading rule file \"SEED.RUL\" for area SEED"), std::string::npos) << config().rulepath.view();
+  EXPECT_THAT(binary.out, ::testing::HasSubstr("Reading rule file \"SEED.RUL\" for area SEED")) << config().rulepath.view();
   EXPECT_EQ(read("VELLOMAR.DAT"), before);
 }
 
@@ -310,7 +301,7 @@ TEST_F(AddAndEdit, DescriptionImportKeepsLinesCutToSeventyNine) {
   // The imported description starts with a blank; a piece of 79 characters loses its last
   // one as if it were the line end.
   EXPECT_TRUE(desc.starts_with(" Kept line " + std::string(78, 'z') + " ")) << desc;
-  EXPECT_EQ(desc.find("Dropped"), std::string::npos);
+  EXPECT_THAT(desc, ::testing::Not(::testing::HasSubstr("Dropped")));
   EXPECT_LT(desc.size(), 996u + 79u);
 }
 

@@ -1,6 +1,7 @@
 // The announcement the follow-up mail of MSGS makes for a new echo, against a real tosser
 // (crashmail): the packet Vellomar leaves in the secure inbound is tossed into the
 // announcement area. The whole road through MSGS is in msgs_interop_test.cc.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -48,7 +49,7 @@ TEST_F(AnnouncementInterop, ANewEchosAnnouncementIsTossedIntoTheAnnouncementArea
       << "AREA \"BAD\" 2:250/1.0 MSG \"" << root << "/BAD\"\n"
       << "AREA \"ECHO.NEWS\" 2:250/1.0 MSG \"" << root << "/ANN\"\n";
 
-  database({sample_echo("NEW.ECHO", person("Mo Derator", 2, 250, 5, 0, "", ""))});
+  database({sample_echo("NEW.ECHO", node_of("Mo Derator", 2, 250, 5, 0, "", ""))});
   ASSERT_EQ(read_echo(ctx(), 0), 0);
   bool new_echo = true, deletion = false;
   std::string password;
@@ -70,9 +71,9 @@ TEST_F(AnnouncementInterop, ANewEchosAnnouncementIsTossedIntoTheAnnouncementArea
   EXPECT_EQ(h.from_name.str(), "Echo Announcer");
   EXPECT_EQ(h.subject.str(), "Added - NEW.ECHO");
   const std::string text = tossed[0].substr(kMessageHeaderSize);
-  EXPECT_NE(text.find("Echolist Announcement ...\r\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("NEW.ECHO"), std::string::npos) << text;
-  EXPECT_NE(text.find(" * Origin: The Desk (2:250/1.0)"), std::string::npos) << text;
+  EXPECT_THAT(text, ::testing::HasSubstr("Echolist Announcement ...\r\n")) << text;
+  EXPECT_THAT(text, ::testing::HasSubstr("NEW.ECHO")) << text;
+  EXPECT_THAT(text, ::testing::HasSubstr(" * Origin: The Desk (2:250/1.0)")) << text;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // vellomar on a real terminal (tmux): record texts are shown, not obeyed; Ctrl-C breaks at a
 // question or a picker but keeps its meaning in a field editor; Ctrl-Z suspends and fg
 // brings back raw keys.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -59,14 +60,14 @@ TEST_F(BreakKeys, ControlBytesOfARecordAreShownAsGlyphsOnTheTerminalAndKeptInAFi
   ASSERT_TRUE(tmux.start("cd " + shell_quote(keeper) + " && " + vellomar("LIST") + after()));
   ASSERT_TRUE(tmux.wait_for("[exit ")) << tmux.capture();
   const std::string screen = tmux.capture();
-  EXPECT_NE(screen.find("[exit 0]"), std::string::npos) << screen;
+  EXPECT_THAT(screen, ::testing::HasSubstr("[exit 0]")) << screen;
   // The line before the title is still there (no clear), and ESC shows as its glyph.
-  EXPECT_NE(screen.find("AAA_FIRST           Plain first"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("Evil\u2190[2J\u2190]0;HACKED"), std::string::npos) << screen;
-  EXPECT_EQ(tmux.pane_title().find("HACKED"), std::string::npos) << tmux.pane_title();
+  EXPECT_THAT(screen, ::testing::HasSubstr("AAA_FIRST           Plain first")) << screen;
+  EXPECT_THAT(screen, ::testing::HasSubstr("Evil\u2190[2J\u2190]0;HACKED")) << screen;
+  EXPECT_THAT(tmux.pane_title(), ::testing::Not(::testing::HasSubstr("HACKED"))) << tmux.pane_title();
 
   const ProgramRun piped = run_program(keeper, "vellomar", {"LIST"});
-  EXPECT_NE(piped.out.find("BETA                " + kEvilTitle), std::string::npos) << piped.out;
+  EXPECT_THAT(piped.out, ::testing::HasSubstr("BETA                " + kEvilTitle)) << piped.out;
 }
 
 TEST_F(BreakKeys, ControlCAtAQuestionEndsTheRunWithTheRecordWhole) {
@@ -75,9 +76,9 @@ TEST_F(BreakKeys, ControlCAtAQuestionEndsTheRunWithTheRecordWhole) {
   ASSERT_TRUE(tmux.send("C-c"));
   ASSERT_TRUE(tmux.wait_for("[exit ")) << tmux.capture();
   const std::string screen = tmux.capture();
-  EXPECT_NE(screen.find("[exit 130]"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("\nicanon"), std::string::npos) << "keyboard left raw:\n" << screen;
-  EXPECT_EQ(screen.find("Notify the moderator"), std::string::npos) << screen;
+  EXPECT_THAT(screen, ::testing::HasSubstr("[exit 130]")) << screen;
+  EXPECT_THAT(screen, ::testing::HasSubstr("\nicanon")) << "keyboard left raw:\n" << screen;
+  EXPECT_THAT(screen, ::testing::Not(::testing::HasSubstr("Notify the moderator"))) << screen;
   // The record was written before the question, whole.
   ECHO e;
   const std::string image = record(1);
@@ -92,12 +93,12 @@ TEST_F(BreakKeys, ControlCInAFieldEditorIsTheEditorsAndThePickerBreaks) {
   ASSERT_TRUE(tmux.send("x"));
   ASSERT_TRUE(tmux.send("C-c"));  // the editor drops the typed text; the picker follows
   ASSERT_TRUE(tmux.wait_for("VELLOMAR.DAT")) << tmux.capture();
-  EXPECT_EQ(tmux.capture().find("[exit "), std::string::npos) << tmux.capture();
+  EXPECT_THAT(tmux.capture(), ::testing::Not(::testing::HasSubstr("[exit "))) << tmux.capture();
   ASSERT_TRUE(tmux.send("C-c"));
   ASSERT_TRUE(tmux.wait_for("[exit ")) << tmux.capture();
   const std::string screen = tmux.capture();
-  EXPECT_NE(screen.find("[exit 130]"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("\nicanon"), std::string::npos) << screen;
+  EXPECT_THAT(screen, ::testing::HasSubstr("[exit 130]")) << screen;
+  EXPECT_THAT(screen, ::testing::HasSubstr("\nicanon")) << screen;
 }
 
 TEST_F(BreakKeys, ControlZThenFgAtAQuestionReadsKeysRawAgain) {

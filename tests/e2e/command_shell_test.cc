@@ -1,5 +1,6 @@
 // OS and BATCH as whole runs: many command lines in one run, each dispatched as the program's
 // own command line would be.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,6 +13,8 @@
 #include "core/echo_record.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
+#include "tests/support/byte_image.h"
 
 namespace vellomar::testing {
 namespace {
@@ -20,16 +23,15 @@ class CommandShell : public ::testing::Test {
  protected:
   CommandShell() {
     write("VELLOMAR.CFG", write_config_record(default_config()));
-    std::vector<std::uint8_t> database;
+    std::vector<ECHO> database;
     for (const char* tag : {"FIRST.ECHO", "SECOND.ECHO"}) {
       ECHO e;
       e.version = 3;
       e.areatag.assign(tag);
       e.ShortDesc.assign(std::string("About ") + tag);
-      const std::vector<std::uint8_t> record = write_echo_record(e);
-      database.insert(database.end(), record.begin(), record.end());
+      database.push_back(e);
     }
-    write("VELLOMAR.DAT", database);
+    write("VELLOMAR.DAT", testing::as_bytes(testing::database_bytes(database)));
   }
   ProgramRun run(const std::vector<std::string>& args, const std::string& keys = "") {
     return run_program(dir.path(), "vellomar", args, keys);
@@ -100,7 +102,7 @@ TEST_F(CommandShell, BatchOfAMissingFileSaysItsStartAndRunsNothing) {
   const ProgramRun r = run({"BATCH", "NONE.BAT"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_TRUE(shows(r, "\nRunning Vellomar batch file NONE.BAT...")) << r.out;
-  EXPECT_NE(read("VELLOMAR.LOG").find("Running Vellomar batch file NONE.BAT..."), std::string::npos);
+  EXPECT_THAT(read("VELLOMAR.LOG"), ::testing::HasSubstr("Running Vellomar batch file NONE.BAT..."));
 }
 
 // A batch file that runs itself stops at a fixed depth instead of nesting until the stack

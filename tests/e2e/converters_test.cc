@@ -1,5 +1,6 @@
 // kestrel and plover as the keeper runs them, in a folder of the test's own, with files laid
 // out by hand in the old layouts.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -108,7 +109,7 @@ TEST_F(ConverterRuns, PloverThenKestrelGiveFilesTheKeepersProgramLists) {
 
   const ProgramRun refused = run("vellomar", {"LIST"});
   EXPECT_EQ(refused.exit_code, 1);
-  EXPECT_NE(refused.out.find("Need to update files with kestrel"), std::string::npos);
+  EXPECT_THAT(refused.out, ::testing::HasSubstr("Need to update files with kestrel"));
 
   const ProgramRun plover = run("plover");
   EXPECT_EQ(plover.exit_code, 0) << plover.out;
@@ -128,8 +129,8 @@ TEST_F(ConverterRuns, PloverThenKestrelGiveFilesTheKeepersProgramLists) {
 
   const ProgramRun list = run("vellomar", {"LIST"});
   EXPECT_EQ(list.exit_code, 0) << list.out;
-  EXPECT_NE(list.out.find("\nFIDO.TEST           A test echo"), std::string::npos) << list.out;
-  EXPECT_NE(list.out.find("\nZED.ECHO            The last one"), std::string::npos) << list.out;
+  EXPECT_THAT(list.out, ::testing::HasSubstr("\nFIDO.TEST           A test echo")) << list.out;
+  EXPECT_THAT(list.out, ::testing::HasSubstr("\nZED.ECHO            The last one")) << list.out;
 
   // The group file the same way, as the keeper's notes give the order.
   ByteImage group(512);
@@ -142,7 +143,7 @@ TEST_F(ConverterRuns, PloverThenKestrelGiveFilesTheKeepersProgramLists) {
   write("VELLOMAR.GRP", groups_v1);
   const ProgramRun old_groups = run("vellomar", {"PUBLISH", "GROUPS"});
   EXPECT_EQ(old_groups.exit_code, 1);
-  EXPECT_NE(old_groups.out.find("\nNeed to update group database files with kestrel"), std::string::npos)
+  EXPECT_THAT(old_groups.out, ::testing::HasSubstr("\nNeed to update group database files with kestrel"))
       << old_groups.out;
   const ProgramRun plover_groups = run("plover", {"GROUPS"});
   EXPECT_EQ(plover_groups.exit_code, 0) << plover_groups.out;
@@ -153,7 +154,7 @@ TEST_F(ConverterRuns, PloverThenKestrelGiveFilesTheKeepersProgramLists) {
   EXPECT_EQ(groups.exit_code, 0) << groups.out;
   const std::string line = "\r\nFidoNet" + std::string(12, ' ') + "    2  Carl Contact" + std::string(6, ' ') +
                            " 2:3/4" + std::string(6, ' ') + " FIDO.INF    \r\n^The Fido group";
-  EXPECT_NE(read("GROUPS.LST").find(line), std::string::npos) << read("GROUPS.LST");
+  EXPECT_THAT(read("GROUPS.LST"), ::testing::HasSubstr(line)) << read("GROUPS.LST");
 }
 
 TEST_F(ConverterRuns, AFileSizeLimitLeavesTheOriginalComplete) {
@@ -175,8 +176,8 @@ TEST_F(ConverterRuns, AFileSizeLimitLeavesTheOriginalComplete) {
   std::filesystem::remove(dir.path() + ".rc");
 
   EXPECT_EQ(rc, 1) << out;
-  EXPECT_NE(out.find("\nCannot write the new VELLOMAR.DAT: "), std::string::npos) << out;
-  EXPECT_NE(out.find("\nVELLOMAR.DAT is left as it was\n"), std::string::npos) << out;
+  EXPECT_THAT(out, ::testing::HasSubstr("\nCannot write the new VELLOMAR.DAT: ")) << out;
+  EXPECT_THAT(out, ::testing::HasSubstr("\nVELLOMAR.DAT is left as it was\n")) << out;
   EXPECT_EQ(read("VELLOMAR.DAT"), old);
   EXPECT_FALSE(exists("VELLOMAR.V2D"));
   EXPECT_FALSE(exists("VELLOMAR.DAT.new"));

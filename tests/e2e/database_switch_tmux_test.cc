@@ -1,5 +1,6 @@
 // DATABASE on a real terminal: the "Files: " field, the file picker's frame, and the switch
 // to the chosen database, driven through tmux.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -49,29 +50,29 @@ TEST(DatabaseSwitchOnATerminal, PicksTheSecondFileAndUsesIt) {
                          " DATABASE; echo \"[exit $?]\"; read done"));
 
   ASSERT_TRUE(tmux.wait_for("Files: *.dat")) << tmux.capture();
-  EXPECT_NE(tmux.capture().find("Files: *.dat\u2591\u2591\u2591"), std::string::npos)  // the fill 0xB0
+  EXPECT_THAT(tmux.capture(), ::testing::HasSubstr("Files: *.dat\u2591\u2591\u2591"))  // the fill 0xB0
       << tmux.capture();
   ASSERT_TRUE(tmux.send("Enter"));
 
   ASSERT_TRUE(tmux.wait_for("WIDE.DAT")) << tmux.capture();
   const std::string picker = tmux.capture();
   // The frame (0xD5, 0xCD, 0xB8, 0xB3, 0xB1 as box characters) titled with the pattern.
-  EXPECT_NE(picker.find("\u2552\u2550\u2550\u2550\u2550*.dat\u2550\u2550\u2550\u2550\u2550\u2555"), std::string::npos)
+  EXPECT_THAT(picker, ::testing::HasSubstr("\u2552\u2550\u2550\u2550\u2550*.dat\u2550\u2550\u2550\u2550\u2550\u2555"))
       << picker;
-  EXPECT_NE(picker.find("\u2502VELLOMAR.DAT  \u2502\u2592"), std::string::npos) << picker;
-  EXPECT_NE(picker.find("\u2502WIDE.DAT      \u2502\u2592"), std::string::npos) << picker;
+  EXPECT_THAT(picker, ::testing::HasSubstr("\u2502VELLOMAR.DAT  \u2502\u2592")) << picker;
+  EXPECT_THAT(picker, ::testing::HasSubstr("\u2502WIDE.DAT      \u2502\u2592")) << picker;
 
   ASSERT_TRUE(tmux.send("Down"));
   ASSERT_TRUE(tmux.send("Enter"));
   ASSERT_TRUE(tmux.wait_for("[exit ")) << tmux.capture();
   const std::string end = tmux.capture();
-  EXPECT_NE(end.find("[exit 0]"), std::string::npos) << end;
+  EXPECT_THAT(end, ::testing::HasSubstr("[exit 0]")) << end;
   // VELLOMAR.DAT holds 2 entries, WIDE.DAT 3: the index was built from the chosen file.
-  EXPECT_NE(end.find("Allocating index space for 3 entries in selected database"), std::string::npos) << end;
+  EXPECT_THAT(end, ::testing::HasSubstr("Allocating index space for 3 entries in selected database")) << end;
   // The switch holds for the run only: the configuration still names VELLOMAR.DAT.
   const std::string cfg = slurp(keeper + "/VELLOMAR.CFG");
-  EXPECT_NE(cfg.find("VELLOMAR.DAT"), std::string::npos);
-  EXPECT_EQ(cfg.find("WIDE.DAT"), std::string::npos);
+  EXPECT_THAT(cfg, ::testing::HasSubstr("VELLOMAR.DAT"));
+  EXPECT_THAT(cfg, ::testing::Not(::testing::HasSubstr("WIDE.DAT")));
 }
 
 }  // namespace

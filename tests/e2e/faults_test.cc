@@ -6,6 +6,7 @@
 // the program as the user nobody (setpriv, from util-linux) on files that belong to root
 // and are mode 0444, in a folder everyone may write (for the logs). A size limit binds root
 // as well: `ulimit -f` is used as it is.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -23,6 +24,8 @@
 #include "core/history.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_context.h"
+#include "tests/support/byte_image.h"
+#include "tests/support/records.h"
 
 namespace vellomar::testing {
 namespace {
@@ -36,22 +39,17 @@ class Faults : public ::testing::Test {
     CFG cfg = default_config();
     write("VELLOMAR.CFG", write_config_record(cfg));
     ECHO alpha = echo("ALPHA", "COOK"), beta = echo("BETA", "HOBBY");
-    std::vector<std::uint8_t> db;
-    for (const ECHO& e : {alpha, beta}) {
-      const auto image = write_echo_record(e);
-      db.insert(db.end(), image.begin(), image.end());
-    }
-    write("VELLOMAR.DAT", db);  // 4962 bytes: BETA crosses a 4096-byte limit
-    std::vector<std::uint8_t> history;
+    // 4962 bytes: BETA crosses a 4096-byte limit
+    write("VELLOMAR.DAT", testing::as_bytes(testing::database_bytes({alpha, beta})));
+    std::vector<HISTENTRY> history;
     for (int i = 0; i < 60; ++i) {  // 5160 bytes, all dated after the pack date below
       HISTENTRY h{};
       h.when = date{2026, 1, 12};
       h.areatag.assign(i % 2 ? "ALPHA" : "BETA");
       h.action.assign("updated");
-      const auto image = write_history_entry(h);
-      history.insert(history.end(), image.begin(), image.end());
+      history.push_back(h);
     }
-    write("VELLOMAR.HIS", history);
+    write("VELLOMAR.HIS", testing::as_bytes(testing::history_bytes(history)));
   }
 
   static ECHO echo(const char* tag, const char* group) {
@@ -105,16 +103,16 @@ TEST_F(Faults, EveryWritingCommandSaysWhyItCannotWriteAndChangesNothing) {
       const bool history_command = words[0] == "HISTORY";
       const std::string what = std::string(fault.name) + " " + words[0] + " " + words[1];
       EXPECT_EQ(r.exit_code, history_command ? 1 : 13) << what << "\n" << r.out << r.err;
-      EXPECT_NE(r.err.find("\nCannot write VELLOMAR."), std::string::npos) << what << ": " << r.err;
+      EXPECT_THAT(r.err, ::testing::HasSubstr("\nCannot write VELLOMAR.")) << what << ": " << r.err;
       const char* reason = fault.read_only ? "Permission denied" : "File too large";
-      EXPECT_NE(r.err.find(reason), std::string::npos) << what << ": " << r.err;
+      EXPECT_THAT(r.err, ::testing::HasSubstr(reason)) << what << ": " << r.err;
       EXPECT_EQ(read("VELLOMAR.DAT"), db) << what;
       EXPECT_EQ(read("VELLOMAR.HIS"), history) << what;
       const std::string log = read("VELLOMAR.LOG");
       for (const char* claim : {"Deleting echo", "Updating area", "Activating area"}) {
-        EXPECT_EQ(log.find(claim), std::string::npos) << what << " logged " << claim;
+        EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr(claim))) << what << " logged " << claim;
       }
-      EXPECT_NE(read("ERROR.LOG").find("Cannot write VELLOMAR."), std::string::npos) << what;
+      EXPECT_THAT(read("ERROR.LOG"), ::testing::HasSubstr("Cannot write VELLOMAR.")) << what;
       ::chmod(dir.file("VELLOMAR.CFG").c_str(), 0644);
       ::chmod(dir.file("VELLOMAR.DAT").c_str(), 0644);
       ::chmod(dir.file("VELLOMAR.HIS").c_str(), 0644);
@@ -130,14 +128,14 @@ TEST_F(Faults, AReadOnlyConfigurationAndDatabaseServeTheReadingCommands) {
   const std::string prefix = std::string(kNoHang) + read_only_prefix();
   const ProgramRun list = run({"LIST"}, prefix);
   EXPECT_EQ(list.exit_code, 0) << list.out << list.err;
-  EXPECT_NE(list.out.find("\nALPHA               (COOK) ALPHA talk"), std::string::npos) << list.out;
-  EXPECT_NE(list.out.find("\nBETA                (HOBBY) BETA talk"), std::string::npos) << list.out;
+  EXPECT_THAT(list.out, ::testing::HasSubstr("\nALPHA               (COOK) ALPHA talk")) << list.out;
+  EXPECT_THAT(list.out, ::testing::HasSubstr("\nBETA                (HOBBY) BETA talk")) << list.out;
   const ProgramRun display = run({"DISPLAY", "BETA"}, prefix);
   EXPECT_EQ(display.exit_code, 0) << display.out << display.err;
-  EXPECT_NE(display.out.find("BETA talk"), std::string::npos) << display.out;
+  EXPECT_THAT(display.out, ::testing::HasSubstr("BETA talk")) << display.out;
   const ProgramRun history = run({"HISTORY", "ALPHA"}, prefix);
   EXPECT_EQ(history.exit_code, 0) << history.out << history.err;
-  EXPECT_NE(history.out.find("\n    ALPHA                was updated"), std::string::npos) << history.out;
+  EXPECT_THAT(history.out, ::testing::HasSubstr("\n    ALPHA                was updated")) << history.out;
   EXPECT_EQ(read("VELLOMAR.CFG"), cfg) << "a read-only configuration is used, never rewritten";
   EXPECT_EQ(list.err, "");
 }
@@ -163,7 +161,7 @@ TEST_F(Faults, AFifoWhereAFileBelongsIsRefusedWithoutBlocking) {
     ASSERT_EQ(::mkfifo(dir.file(c.fifo).c_str(), 0666), 0);
     const ProgramRun r = run(c.words);
     EXPECT_EQ(r.exit_code, c.code) << c.fifo << " " << c.words[0] << "\n" << r.out << r.err;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.words[0] << ": " << r.err;
+    EXPECT_THAT(r.err, ::testing::HasSubstr(c.message)) << c.words[0] << ": " << r.err;
     std::filesystem::remove(dir.file(c.fifo));
   }
 }
@@ -198,12 +196,7 @@ TEST_F(Faults, AFifoOrFolderAsAreasFileOrRuleFileIsRefused) {
     write("VELLOMAR.CFG", write_config_record(cfg));
     ECHO alpha = echo("ALPHA", "COOK"), beta = echo("BETA", "HOBBY");
     beta.RuleFile.assign("BETA.RUL");
-    std::vector<std::uint8_t> db;
-    for (const ECHO& e : {alpha, beta}) {
-      const auto image = write_echo_record(e);
-      db.insert(db.end(), image.begin(), image.end());
-    }
-    write("VELLOMAR.DAT", db);
+    write("VELLOMAR.DAT", testing::as_bytes(testing::database_bytes({alpha, beta})));
     std::filesystem::remove_all(dir.file(c.name));
     if (c.folder) {
       ASSERT_TRUE(std::filesystem::create_directory(dir.file(c.name)));
@@ -214,14 +207,14 @@ TEST_F(Faults, AFifoOrFolderAsAreasFileOrRuleFileIsRefused) {
     const ProgramRun r = run(c.words);
     EXPECT_EQ(r.exit_code, c.code) << what << "\n" << r.out << r.err;
     const std::string message = c.message + (c.folder ? folder : fifo);
-    EXPECT_NE(r.err.find(message), std::string::npos) << what << ": " << r.err;
+    EXPECT_THAT(r.err, ::testing::HasSubstr(message)) << what << ": " << r.err;
     if (c.words[0] == "POST") {
       bool packet = false;
       for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
         if (entry.path().extension() == ".PKT" || entry.path().extension() == ".pkt") packet = true;
       }
       EXPECT_FALSE(packet) << what << ": a rules message without the rules was posted";
-      EXPECT_EQ(r.out.find("Posting rules for echo"), std::string::npos) << what;
+      EXPECT_THAT(r.out, ::testing::Not(::testing::HasSubstr("Posting rules for echo"))) << what;
     }
     std::filesystem::remove_all(dir.file(c.name));
   }
@@ -233,9 +226,9 @@ TEST_F(Faults, ALoneSlashTIsTakenOutOfTheCommandWords) {
   const ProgramRun with_t = run({"LIST", "/T"});
   const ProgramRun before = run({"/t", "LIST"});
   EXPECT_EQ(with_t.exit_code, 0);
-  EXPECT_NE(with_t.out.find("\nBETA                (HOBBY) BETA talk"), std::string::npos) << with_t.out;
-  EXPECT_NE(before.out.find("\nBETA                (HOBBY) BETA talk"), std::string::npos) << before.out;
-  EXPECT_NE(plain.out.find("\nALPHA               (COOK) ALPHA talk"), std::string::npos) << plain.out;
+  EXPECT_THAT(with_t.out, ::testing::HasSubstr("\nBETA                (HOBBY) BETA talk")) << with_t.out;
+  EXPECT_THAT(before.out, ::testing::HasSubstr("\nBETA                (HOBBY) BETA talk")) << before.out;
+  EXPECT_THAT(plain.out, ::testing::HasSubstr("\nALPHA               (COOK) ALPHA talk")) << plain.out;
 }
 
 }  // namespace

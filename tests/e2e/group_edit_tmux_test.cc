@@ -1,5 +1,6 @@
 // ADD GROUP on a real terminal: the abbreviation prompt, the edit screen, and a change saved
 // with "Save changes (Y/n)?", driven through tmux.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -49,15 +50,15 @@ TEST(GroupEditOnATerminal, AddsAGroupAndSavesTheNetworkName) {
   for (const char* k : {"f", "n", "Enter"}) ASSERT_TRUE(tmux.send(k));
   ASSERT_TRUE(tmux.wait_for("Editing group FN")) << tmux.capture();
   const std::string screen = tmux.capture();
-  EXPECT_NE(screen.find("Group Abbr:  FN"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("Network Name:"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("GroupKeeper:"), std::string::npos) << screen;
+  EXPECT_THAT(screen, ::testing::HasSubstr("Group Abbr:  FN")) << screen;
+  EXPECT_THAT(screen, ::testing::HasSubstr("Network Name:")) << screen;
+  EXPECT_THAT(screen, ::testing::HasSubstr("GroupKeeper:")) << screen;
   ASSERT_TRUE(tmux.send("Enter"));  // on to the network name
   for (const char* k : {"F", "i", "d", "o", "N", "e", "t", "Enter", "Escape"}) ASSERT_TRUE(tmux.send(k));
   ASSERT_TRUE(tmux.wait_for("Save changes (Y/n)?")) << tmux.capture();
   ASSERT_TRUE(tmux.send("y"));
   ASSERT_TRUE(tmux.wait_for("[exit ")) << tmux.capture();
-  EXPECT_NE(tmux.capture().find("[exit 0]"), std::string::npos) << tmux.capture();
+  EXPECT_THAT(tmux.capture(), ::testing::HasSubstr("[exit 0]")) << tmux.capture();
 
   const std::string bytes = slurp(keeper + "/VELLOMAR.GRP");
   ASSERT_EQ(bytes.size(), kGroupSize);

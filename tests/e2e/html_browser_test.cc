@@ -1,5 +1,6 @@
 // The HTML lists as a browser sees them: headless Chromium renders each page, and the links
 // of the rendered DOM are followed to their anchors.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "publish/echolist_publishing.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
@@ -99,10 +101,7 @@ class HtmlInBrowser : public ::testing::Test {
     // The sample keeper's database, with a tag starting with a digit and a title full of markup.
     std::string bytes = slurp(std::string(VELLOMAR_SOURCE_DIR) + "/examples/keeper/VELLOMAR.DAT");
     ASSERT_FALSE(bytes.empty());
-    for (const ECHO& e : {extra_echo("1ST_TESTS", "<b>&"), extra_echo("ZULU", "Last \"one\"")}) {
-      const std::vector<std::uint8_t> image = write_echo_record(e);
-      bytes.append(image.begin(), image.end());
-    }
+    bytes += testing::database_bytes({extra_echo("1ST_TESTS", "<b>&"), extra_echo("ZULU", "Last \"one\"")});
     tc.write("VELLOMAR.DAT", bytes);
     ASSERT_EQ(open_database(*tc.ctx, "VELLOMAR.DAT"), 0);
   }
@@ -123,7 +122,7 @@ class HtmlInBrowser : public ::testing::Test {
       todo.pop_back();
       if (!done.insert(page).second) continue;
       const std::string& dom = dom_of(page);
-      EXPECT_NE(dom.find("<body"), std::string::npos) << page << " did not render";
+      EXPECT_THAT(dom, ::testing::HasSubstr("<body")) << page << " did not render";
       for (const std::string& link : links_of(dom)) {
         const std::size_t hash = link.find('#');
         const std::string target_page = hash == 0 ? page : link.substr(0, hash);
@@ -150,9 +149,9 @@ TEST_F(HtmlInBrowser, SingleFileLinksAndEscapedText) {
   EXPECT_GT(check_links("ECHOLIST.HTM"), 6);
   const std::string dom = browser.dom(tc.dir.file("ECHOLIST.HTM"));
   // The title shows as its text: serialized back as entities, and no <b> element was made.
-  EXPECT_NE(dom.find("<td>&lt;b&gt;&amp;</td>"), std::string::npos);
-  EXPECT_EQ(dom.find("<b>"), std::string::npos);
-  EXPECT_NE(dom.find("#d1ST_TESTS"), std::string::npos);
+  EXPECT_THAT(dom, ::testing::HasSubstr("<td>&lt;b&gt;&amp;</td>"));
+  EXPECT_THAT(dom, ::testing::Not(::testing::HasSubstr("<b>")));
+  EXPECT_THAT(dom, ::testing::HasSubstr("#d1ST_TESTS"));
   const std::string png = testing::binary_dir() + "/html-list-screenshot.png";
   ASSERT_TRUE(browser.screenshot(tc.dir.file("ECHOLIST.HTM"), png));
   std::cout << "Screenshot of the sample's HTML list: " << png << "\n";
@@ -165,7 +164,7 @@ TEST_F(HtmlInBrowser, AToZPagesLinksReachTheirAnchors) {
   const std::string etal = browser.dom(tc.dir.file("etal.html"));
   EXPECT_TRUE(anchors_of(etal).count("d1ST_TESTS"));
   EXPECT_TRUE(anchors_of(etal).count("top"));
-  EXPECT_EQ(etal.find("<b>"), std::string::npos);
+  EXPECT_THAT(etal, ::testing::Not(::testing::HasSubstr("<b>")));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // packet on standard input, refuses packets addressed to another node than its own, finds
 // the newsgroup of an area in its Areas file, and writes articles as an rnews batch
 // ("#! rnews <length>" before each), with the FTN control lines as X-FTN-* header lines.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -122,7 +123,7 @@ TEST_F(IftossInterop, PostedMessagesAreGatedIntoTheirAreasWithTheirTexts) {
 
   ASSERT_EQ(iftoss(), 0) << read("GATE/out") << read("GATE/iflog");
   const std::string log = read("GATE/iflog");
-  EXPECT_NE(log.find("end 2 echomail, 0 netmail messages processed, rc=0"), std::string::npos) << log;
+  EXPECT_THAT(log, ::testing::HasSubstr("end 2 echomail, 0 netmail messages processed, rc=0")) << log;
   EXPECT_EQ(read("GATE/mail.txt"), "") << "no netmail in a packet of postings";
 
   const std::vector<Article> articles = read_batch(read("GATE/news.batch"));
@@ -134,8 +135,8 @@ TEST_F(IftossInterop, PostedMessagesAreGatedIntoTheirAreasWithTheirTexts) {
   EXPECT_EQ(news.headers.at("X-FTN-AREA"), "KEEPER.NEWS");
   EXPECT_EQ(news.headers.at("Subject"), "news.txt");
   EXPECT_EQ(news.headers.at("From").find("Echo Keeper <"), 0u) << news.headers.at("From");
-  EXPECT_NE(news.headers.at("From").find("f999.n8101.z8."), std::string::npos) << news.headers.at("From");
-  EXPECT_NE(news.headers.at("Date").find(rfc_date_of(date_text) + " +0000"), std::string::npos)
+  EXPECT_THAT(news.headers.at("From"), ::testing::HasSubstr("f999.n8101.z8.")) << news.headers.at("From");
+  EXPECT_THAT(news.headers.at("Date"), ::testing::HasSubstr(rfc_date_of(date_text) + " +0000"))
       << news.headers.at("Date") << " for " << date_text;
   EXPECT_EQ(news.headers.at("X-FTN-PID"), "Vellomar 3.48");
   EXPECT_EQ(news.headers.at("X-FTN-Tearline"), "Vellomar 3.48");
@@ -153,8 +154,8 @@ TEST_F(IftossInterop, PostedMessagesAreGatedIntoTheirAreasWithTheirTexts) {
   EXPECT_EQ(entry.headers.at("X-Comment-To"), "Mo Derator or Current Moderator");
   EXPECT_NE(entry.headers.at("X-FTN-MSGID"), news.headers.at("X-FTN-MSGID"))
       << "consecutive postings never share a serial";
-  EXPECT_NE(entry.body.find("\nTEST.ECHO           \n     Testing things"), std::string::npos) << entry.body;
-  EXPECT_NE(entry.body.find("\n     Last changed: 7-Mar-2003 by Mo Derator, 2:250/100"), std::string::npos)
+  EXPECT_THAT(entry.body, ::testing::HasSubstr("\nTEST.ECHO           \n     Testing things")) << entry.body;
+  EXPECT_THAT(entry.body, ::testing::HasSubstr("\n     Last changed: 7-Mar-2003 by Mo Derator, 2:250/100"))
       << entry.body;
 }
 

@@ -1,5 +1,6 @@
 // The menus' ways into the list imports on a real terminal: the letter menu's I runs the
 // old-list import, and the pull-down menu's command shell runs ELIST and then CONVERT.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,9 +58,9 @@ TEST_F(ImportMenus, LetterMenusIRunsTheOldListImport) {
   ASSERT_TRUE(tmux.send("i"));
   ASSERT_TRUE(tmux.wait_for("[exit 0]")) << tmux.capture();
   const std::string screen = tmux.capture();
-  EXPECT_NE(screen.find("Option:  I"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("Please check your files or read"), std::string::npos) << screen;
-  EXPECT_NE(slurp(keeper + "/VELLOMAR.LOG").find("Importing  and creating \"CONVERTS.DAT\""), std::string::npos);
+  EXPECT_THAT(screen, ::testing::HasSubstr("Option:  I")) << screen;
+  EXPECT_THAT(screen, ::testing::HasSubstr("Please check your files or read")) << screen;
+  EXPECT_THAT(slurp(keeper + "/VELLOMAR.LOG"), ::testing::HasSubstr("Importing  and creating \"CONVERTS.DAT\""));
   EXPECT_FALSE(std::filesystem::exists(keeper + "/CONVERTS.DAT"));
 }
 
@@ -76,7 +77,7 @@ TEST_F(ImportMenus, PullDownCommandShellRunsElistThenConvertWithItsQuestion) {
     ASSERT_TRUE(tmux.send("Enter"));
   }
   ASSERT_TRUE(tmux.wait_for("Skip/Edit/Next/Quit? (s/e/N/q)")) << tmux.capture();
-  EXPECT_NE(tmux.capture().find("Christian Fellowship Net"), std::string::npos) << tmux.capture();
+  EXPECT_THAT(tmux.capture(), ::testing::HasSubstr("Christian Fellowship Net")) << tmux.capture();
   ASSERT_TRUE(tmux.send("Enter"));
   ASSERT_TRUE(tmux.send("EXIT"));
   ASSERT_TRUE(tmux.send("Enter"));

@@ -1,5 +1,6 @@
 // ELIST and CONVERT as whole runs: CONVERTS.DAT built from a small EList and from a "**"
 // list, and an ELIST whose default list is missing.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "core/echo_record.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar::testing {
 namespace {
@@ -39,15 +41,8 @@ class ListImport : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   std::vector<ECHO> records(const std::string& bytes) {
-    std::vector<ECHO> out;
     EXPECT_EQ(bytes.size() % kEchoSize, 0u);
-    for (std::size_t at = 0; at + kEchoSize <= bytes.size(); at += kEchoSize) {
-      ECHO e;
-      EXPECT_TRUE(read_echo_record(
-          std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at, kEchoSize), e));
-      out.push_back(e);
-    }
-    return out;
+    return testing::database_records(bytes);
   }
   TempDir dir;
 };
@@ -69,7 +64,7 @@ TEST_F(ListImport, ElistWithNWritesEveryEntryAsAVersionThreeRecord) {
   write("TEST.LST", list);
   const ProgramRun r = run({"ELIST", "TEST.LST", "/N"});
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("\nONE.ECHO"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\nONE.ECHO")) << r.out;
   const std::string bytes = read("CONVERTS.DAT");
   ASSERT_EQ(bytes.size(), 3 * kEchoSize);
   const std::vector<ECHO> got = records(bytes);
@@ -142,7 +137,7 @@ TEST_F(ListImport, EditAtTheQuestionWritesTheEntryAsEdited) {
     // The second entry skipped, the third taken with Enter.
     const ProgramRun r = run({"ELIST", "TEST.LST"}, "e" + c.keys_for_first + "s\r");
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("F1-Tag F2-Status F3-Upd"), std::string::npos) << "no edit screen: " << r.out;
+    EXPECT_THAT(r.out, ::testing::HasSubstr("F1-Tag F2-Status F3-Upd")) << "no edit screen: " << r.out;
     const std::string bytes = read("CONVERTS.DAT");
     ASSERT_EQ(bytes.size(), 2 * kEchoSize);
     // Record 1: version 3 at byte 0, the tag at 1 (36 bytes), ShortDesc at 37 (72 bytes; an
@@ -167,7 +162,7 @@ TEST_F(ListImport, ConvertAsTheOnlyCommandOfARunHasNoListToRead) {
   write("OLD.LST", std::string("** OLDECHO\r\nAn old echo\r\nOldNet\r\nZone 1\r\n"));
   const ProgramRun r = run({"CONVERT"});
   EXPECT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_NE(r.out.find("Can't find file"), std::string::npos) << "no ELIST ran, so no name: " << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("Can't find file")) << "no ELIST ran, so no name: " << r.out;
   EXPECT_FALSE(std::filesystem::exists(dir.file("CONVERTS.DAT")));
 }
 
@@ -182,7 +177,7 @@ TEST(SampleKeeperElist, ImportsBothEntriesOfTheSampleList) {
   }();
   const ProgramRun r = run_program(dir.path(), "vellomar", {"ELIST", "/N"}, "");
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("\nSAMPLE.CHAT\nSAMPLE.TECH\n"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\nSAMPLE.CHAT\nSAMPLE.TECH\n")) << r.out;
   std::ifstream in(dir.file("CONVERTS.DAT"), std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_EQ(bytes.size(), 2 * kEchoSize);
@@ -326,7 +321,7 @@ TEST_F(ListImport, ConvertInABatchReadsTheListTheElistBeforeItNamed) {
   const ProgramRun r = run({"BATCH", "RUN.BAT"});
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   // Each block's four lines are shown as they are read.
-  EXPECT_NE(r.out.find("\n**FAMILY.CHAT *(CFN) Chat for families\nJohn Doe 123/45 / 123/46\n"), std::string::npos)
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\n**FAMILY.CHAT *(CFN) Chat for families\nJohn Doe 123/45 / 123/46\n"))
       << r.out;
   const std::string bytes = read("CONVERTS.DAT");
   ASSERT_EQ(bytes.size(), 2 * kEchoSize) << r.out;
@@ -334,7 +329,7 @@ TEST_F(ListImport, ConvertInABatchReadsTheListTheElistBeforeItNamed) {
   EXPECT_TRUE(today.is_set());
   EXPECT_EQ(bytes.substr(0, kEchoSize), record_bytes(family_chat(today)));
   EXPECT_EQ(bytes.substr(kEchoSize), record_bytes(other_echo(today)));
-  EXPECT_NE(read("VELLOMAR.LOG").find("Importing OLD.LST and creating \"CONVERTS.DAT\""), std::string::npos);
+  EXPECT_THAT(read("VELLOMAR.LOG"), ::testing::HasSubstr("Importing OLD.LST and creating \"CONVERTS.DAT\""));
 }
 
 // From the pull-down menu's command shell the questions are asked: the first block skipped,
@@ -354,8 +349,8 @@ TEST_F(ListImport, ConvertFromTheMenusCommandShellAsksAndEdits) {
                            "EXIT\r" + kEsc;           // out of the shell, off the bar
   const ProgramRun r = run({"MENU"}, keys);
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("Skip/Edit/Next/Quit? (s/e/N/q) S"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Exiting Vellomar Operating System"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("Skip/Edit/Next/Quit? (s/e/N/q) S")) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("Exiting Vellomar Operating System")) << r.out;
   const std::string bytes = read("CONVERTS.DAT");
   ASSERT_EQ(bytes.size(), kEchoSize) << r.out;
   const date today = records(bytes)[0].update;
@@ -370,8 +365,7 @@ TEST_F(ListImport, ConvertFromTheMenusCommandShellAsksAndEdits) {
 TEST_F(ListImport, ElistWithTheDefaultNameMissingSaysSoAndEndsWithZero) {
   const ProgramRun r = run({"ELIST", "/N"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_NE(r.out.find("Can't find file ELIST.CUT\nPlease check your files or read\nthe documentation for more information.\n"),
-            std::string::npos)
+  EXPECT_THAT(r.out, ::testing::HasSubstr("Can't find file ELIST.CUT\nPlease check your files or read\nthe documentation for more information.\n"))
       << r.out;
   EXPECT_FALSE(std::filesystem::exists(dir.file("CONVERTS.DAT")));
 }

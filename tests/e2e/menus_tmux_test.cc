@@ -1,5 +1,6 @@
 // The letter menu, the pull-down menu and the edit screen on a real terminal (tmux, 80 x 25,
 // UTF-8), under two terminal types; after every run the keyboard is back in normal mode.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -67,17 +68,17 @@ TEST_P(MenusOnATerminal, LetterMenuShowsItsLinesIgnoresF1AndFindsALongEntry) {
   for (const char* line : {"Main Menu", "A - Add echo to list", "C - Change database (VELLOMAR.DAT)",
                            "E - Edit echoes", "F - Find echo in list", "Z - Echomail Announcement",
                            "? - Command line syntax", "Q - Quit"}) {
-    EXPECT_NE(menu.find(line), std::string::npos) << line << "\n" << menu;
+    EXPECT_THAT(menu, ::testing::HasSubstr(line)) << line << "\n" << menu;
   }
   // F1 runs nothing: the menu comes again, with no "any key" wait behind a choice.
   ASSERT_TRUE(tmux.send("F1"));
   ASSERT_TRUE(tmux.send("f"));
   ASSERT_TRUE(tmux.wait_for("Enter areatag to find : ")) << tmux.capture();
-  EXPECT_EQ(tmux.capture().find("Option:  \n - any key - "), std::string::npos);
+  EXPECT_THAT(tmux.capture(), ::testing::Not(::testing::HasSubstr("Option:  \n - any key - ")));
   ASSERT_TRUE(tmux.send("SEED"));
   ASSERT_TRUE(tmux.send("Enter"));
   ASSERT_TRUE(tmux.wait_for("long tail words")) << tmux.capture();
-  EXPECT_NE(tmux.capture().find("The seed echo of the menu test"), std::string::npos);
+  EXPECT_THAT(tmux.capture(), ::testing::HasSubstr("The seed echo of the menu test"));
   ASSERT_TRUE(tmux.wait_for(" - any key - "));
   ASSERT_TRUE(tmux.send("x"));
   ASSERT_TRUE(tmux.wait_for("Option:"));
@@ -88,31 +89,30 @@ TEST_P(MenusOnATerminal, LetterMenuShowsItsLinesIgnoresF1AndFindsALongEntry) {
 TEST_P(MenusOnATerminal, PullDownMovesAcrossTheEndsAndLeavesWithTwoEscapes) {
   ASSERT_TRUE(start("MENU"));
   ASSERT_TRUE(tmux.wait_for("Processing")) << tmux.capture();
-  EXPECT_NE(tmux.capture().find("  Areas  Lists  Processing  Operations  Messages  Special"), std::string::npos)
+  EXPECT_THAT(tmux.capture(), ::testing::HasSubstr("  Areas  Lists  Processing  Operations  Messages  Special"))
       << tmux.capture();
   ASSERT_TRUE(tmux.send("s"));  // the hot letter of Special, in lower case
   ASSERT_TRUE(tmux.wait_for("About...")) << tmux.capture();
   ASSERT_TRUE(tmux.send("Right"));  // from the last title round to the first
   ASSERT_TRUE(tmux.wait_for("Browse/Tag")) << tmux.capture();
   std::string areas = tmux.capture();
-  EXPECT_EQ(areas.find("About..."), std::string::npos) << areas;
+  EXPECT_THAT(areas, ::testing::Not(::testing::HasSubstr("About..."))) << areas;
   // The side lines (179) and the bottom line (192, 196, 217) as box characters.
-  EXPECT_NE(areas.find("\u2502 Add echo   \u2502"), std::string::npos) << areas;
-  EXPECT_NE(areas.find("\u2514" + [] {
+  EXPECT_THAT(areas, ::testing::HasSubstr("\u2502 Add echo   \u2502")) << areas;
+  EXPECT_THAT(areas, ::testing::HasSubstr("\u2514" + [] {
               std::string s;
               for (int i = 0; i < 12; ++i) s += "\u2500";
               return s;
-            }() + "\u2518"),
-            std::string::npos)
+            }() + "\u2518"))
       << areas;
   ASSERT_TRUE(tmux.send("Left"));  // from the first title round to the last
   ASSERT_TRUE(tmux.wait_for("About...")) << tmux.capture();
-  EXPECT_EQ(tmux.capture().find("Browse/Tag"), std::string::npos);
+  EXPECT_THAT(tmux.capture(), ::testing::Not(::testing::HasSubstr("Browse/Tag")));
   // The first Esc closes the box and returns to the bar: a hot letter still opens a box.
   ASSERT_TRUE(tmux.send("Escape"));
   ASSERT_TRUE(tmux.send("o"));
   ASSERT_TRUE(tmux.wait_for(" Import ")) << tmux.capture();
-  EXPECT_EQ(tmux.capture().find("[exit"), std::string::npos);
+  EXPECT_THAT(tmux.capture(), ::testing::Not(::testing::HasSubstr("[exit")));
   ASSERT_TRUE(tmux.send("Escape"));
   ASSERT_TRUE(tmux.send("Escape"));
   expect_normal_mode_after();
@@ -141,7 +141,7 @@ TEST_P(MenusOnATerminal, EditScreenTogglesAFlagAndSavesOnEsc) {
   ASSERT_TRUE(start("EDIT SEED"));
   ASSERT_TRUE(tmux.wait_for("F1-Tag F2-Status")) << tmux.capture();
   const std::string form = tmux.capture();
-  EXPECT_NE(form.find(" Moderator: Ann Moderator"), std::string::npos) << form;
+  EXPECT_THAT(form, ::testing::HasSubstr(" Moderator: Ann Moderator")) << form;
   ASSERT_TRUE(tmux.send("F7"));
   ASSERT_TRUE(tmux.wait_for("5-RealNames:")) << tmux.capture();
   ASSERT_TRUE(tmux.send("5"));
@@ -168,10 +168,10 @@ TEST_P(MenusOnATerminal, LongDescriptionEditorSplitsEditsAndJoins) {
   // The capture holds the lines scrolled away too: the editor is what follows its heading.
   std::string editor = tmux.capture();
   editor = editor.substr(editor.rfind("(F4 to end description edit)"));
-  EXPECT_NE(editor.find("\n> " + std::string(60, 'a')), std::string::npos) << editor;  // the line being edited
-  EXPECT_NE(editor.find("\n> " + std::string(64, 'b') + " "), std::string::npos) << editor;
-  EXPECT_NE(editor.find("\n> bbbbbb long tail words"), std::string::npos) << editor;
-  EXPECT_EQ(editor.find("F1-Tag F2-Status"), std::string::npos) << "the form is cleared away\n" << editor;
+  EXPECT_THAT(editor, ::testing::HasSubstr("\n> " + std::string(60, 'a'))) << editor;  // the line being edited
+  EXPECT_THAT(editor, ::testing::HasSubstr("\n> " + std::string(64, 'b') + " ")) << editor;
+  EXPECT_THAT(editor, ::testing::HasSubstr("\n> bbbbbb long tail words")) << editor;
+  EXPECT_THAT(editor, ::testing::Not(::testing::HasSubstr("F1-Tag F2-Status"))) << "the form is cleared away\n" << editor;
   // The third line, the cursor behind its text: add a word, then end the editor.
   ASSERT_TRUE(tmux.send("Down"));
   ASSERT_TRUE(tmux.send("Down"));
@@ -186,8 +186,8 @@ TEST_P(MenusOnATerminal, LongDescriptionEditorSplitsEditsAndJoins) {
   }
   const std::string form = tmux.capture();
   const std::string redrawn = form.substr(form.rfind("(F4 to end description edit)"));
-  EXPECT_NE(redrawn.find("F1-Tag F2-Status"), std::string::npos) << form;
-  EXPECT_NE(redrawn.find("long tail words more"), std::string::npos) << form;
+  EXPECT_THAT(redrawn, ::testing::HasSubstr("F1-Tag F2-Status")) << form;
+  EXPECT_THAT(redrawn, ::testing::HasSubstr("long tail words more")) << form;
   ASSERT_TRUE(tmux.send("Escape"));
   ASSERT_TRUE(tmux.wait_for("Save changes (Y/n)?")) << tmux.capture();
   ASSERT_TRUE(tmux.send("y"));

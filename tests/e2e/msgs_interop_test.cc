@@ -1,6 +1,7 @@
 // MSGS against a real tosser from Debian's packages (crashmail): a moderator's update
 // arrives in a packet, the tosser stores it in the netmail folder with its own writer,
 // vellomar processes it, and the reply it writes is scanned and packed by the tosser.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -129,9 +130,9 @@ TEST_F(MsgsInterop, AnUpdateTossedByCrashmailIsAppliedAndItsReplyIsPackedByIt) {
 
   const ProgramRun r = run_program(dir.path(), "vellomar", {"MSGS"});
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("\tMODERATOR UPDATE! dated 21 Dec 26  09:15:00 from 8:250/100"), std::string::npos)
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\tMODERATOR UPDATE! dated 21 Dec 26  09:15:00 from 8:250/100"))
       << "the zone shown is the keeper's: the kludges are read with the form" << r.out;
-  EXPECT_NE(r.out.find("\nAdded area TOSSED.ECHO    Arrived through a tosser"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\nAdded area TOSSED.ECHO    Arrived through a tosser")) << r.out;
   const std::string db = slurp(dir.file("VELLOMAR.DAT"));
   ASSERT_EQ(db.size(), kEchoSize);
   ECHO e;
@@ -164,10 +165,10 @@ TEST_F(MsgsInterop, AnUpdateTossedByCrashmailIsAppliedAndItsReplyIsPackedByIt) {
     if (f.is_regular_file()) packed += slurp(f.path());
   }
   ASSERT_GT(packed.size(), kPacketHeaderSize) << scanned;
-  EXPECT_NE(packed.find("Ann Moderator\0Echo Keeper\0Echolist reply\0"s), std::string::npos) << scanned;
-  EXPECT_NE(packed.find("\x01INTL 2:250/100 8:8101/999\r"), std::string::npos);
-  EXPECT_NE(packed.find("\r\nMessage received ... Echo added ...\r\n"), std::string::npos);
-  EXPECT_NE(packed.find("TOSSED.ECHO"), std::string::npos);
+  EXPECT_THAT(packed, ::testing::HasSubstr("Ann Moderator\0Echo Keeper\0Echolist reply\0"s)) << scanned;
+  EXPECT_THAT(packed, ::testing::HasSubstr("\x01INTL 2:250/100 8:8101/999\r"));
+  EXPECT_THAT(packed, ::testing::HasSubstr("\r\nMessage received ... Echo added ...\r\n"));
+  EXPECT_THAT(packed, ::testing::HasSubstr("TOSSED.ECHO"));
 }
 
 
@@ -191,11 +192,11 @@ TEST_F(MsgsInterop, TheAnnouncementOfAProcessedSubmissionIsTossedIntoItsArea) {
 
   const ProgramRun r = run_program(dir.path(), "vellomar", {"MSGS"});
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("\n  Creating echolist announcement in AREA: ECHO.NEWS for TOSSED.ECHO"), std::string::npos)
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\n  Creating echolist announcement in AREA: ECHO.NEWS for TOSSED.ECHO"))
       << r.out;
-  EXPECT_NE(r.out.find("\n  Sending Echo update notification 4.MSG to Ann Moderator at 2:250/100"), std::string::npos)
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\n  Sending Echo update notification 4.MSG to Ann Moderator at 2:250/100"))
       << r.out;
-  EXPECT_EQ(r.out.find("not available yet"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, ::testing::Not(::testing::HasSubstr("not available yet"))) << r.out;
   ASSERT_TRUE(fsys::exists(dir.file("SECURE/1fa503e7.PKT"))) << r.out;
   // The tosser opens "*.pkt" names only.
   fsys::rename(dir.file("SECURE/1fa503e7.PKT"), dir.file("SECURE/1fa503e7.pkt"));
@@ -215,10 +216,10 @@ TEST_F(MsgsInterop, TheAnnouncementOfAProcessedSubmissionIsTossedIntoItsArea) {
   EXPECT_EQ(h.from_name.view(), "Echo Announcer");
   EXPECT_EQ(h.subject.view(), "Added - TOSSED.ECHO");
   const std::string text = posted[0].substr(kMessageHeaderSize);
-  EXPECT_NE(text.find("Echolist Announcement ...\r\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\r\nTOSSED.ECHO         \r\n     Arrived through a tosser"), std::string::npos) << text;
-  EXPECT_NE(text.find("\r\n     Moderators:   Ann Moderator, 2:250/100"), std::string::npos) << text;
-  EXPECT_NE(text.find(" * Origin: The Keeper's Desk (8:8101/999.0)"), std::string::npos) << text;
+  EXPECT_THAT(text, ::testing::HasSubstr("Echolist Announcement ...\r\n")) << text;
+  EXPECT_THAT(text, ::testing::HasSubstr("\r\nTOSSED.ECHO         \r\n     Arrived through a tosser")) << text;
+  EXPECT_THAT(text, ::testing::HasSubstr("\r\n     Moderators:   Ann Moderator, 2:250/100")) << text;
+  EXPECT_THAT(text, ::testing::HasSubstr(" * Origin: The Keeper's Desk (8:8101/999.0)")) << text;
 }
 
 TEST_F(MsgsInterop, AQueryTossedByCrashmailIsAnsweredAndTheAnswerIsPackedByIt) {
@@ -237,8 +238,8 @@ TEST_F(MsgsInterop, AQueryTossedByCrashmailIsAnsweredAndTheAnswerIsPackedByIt) {
 
   const ProgramRun r = run_program(dir.path(), "vellomar", {"MSGS"});
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("\tVELLOMAR QUERY! from 250/100"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\nReplying with message to Ann Moderator at 2:250/100"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\tVELLOMAR QUERY! from 250/100")) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\nReplying with message to Ann Moderator at 2:250/100")) << r.out;
   const std::vector<fsys::path> answers = netmail();
   ASSERT_EQ(answers.size(), 1u);
   MessageHeader ah;
@@ -253,11 +254,10 @@ TEST_F(MsgsInterop, AQueryTossedByCrashmailIsAnsweredAndTheAnswerIsPackedByIt) {
     if (f.is_regular_file()) packed += slurp(f.path());
   }
   ASSERT_GT(packed.size(), kPacketHeaderSize) << scanned;
-  EXPECT_NE(packed.find("Ann Moderator\0Echo Keeper\0Query response\0"s), std::string::npos) << scanned;
-  EXPECT_NE(packed.find("\x01INTL 2:250/100 8:8101/999\r"), std::string::npos);
-  EXPECT_NE(packed.find("\r\nThis message was generated in response to your vellomar query.\r\n\r\n"
-                        "Searching for Areatag FIDONEWS...\r\n\r\nFIDONEWS            (FN) FidoNet News\r--- Vellomar 3.48\r"),
-            std::string::npos)
+  EXPECT_THAT(packed, ::testing::HasSubstr("Ann Moderator\0Echo Keeper\0Query response\0"s)) << scanned;
+  EXPECT_THAT(packed, ::testing::HasSubstr("\x01INTL 2:250/100 8:8101/999\r"));
+  EXPECT_THAT(packed, ::testing::HasSubstr("\r\nThis message was generated in response to your vellomar query.\r\n\r\n"
+                        "Searching for Areatag FIDONEWS...\r\n\r\nFIDONEWS            (FN) FidoNet News\r--- Vellomar 3.48\r"))
       << packed;
 }
 

@@ -1,5 +1,6 @@
 // The letter menu and the commands behind the start-up waits scripted through a pipe: each
 // byte is a key, and no wait throws away the keys meant for the waits after it.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "core/echo_record.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar::testing {
 namespace {
@@ -42,11 +44,9 @@ class PipedMenu : public ::testing::Test {
     return e;
   }
   void write_records(const std::vector<ECHO>& echoes) {
-    std::ofstream out(dir.file("VELLOMAR.DAT"), std::ios::binary | std::ios::trunc);
-    for (const ECHO& e : echoes) {
-      const std::vector<std::uint8_t> image = write_echo_record(e);
-      out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    }
+    const std::string bytes = testing::database_bytes(echoes);
+    std::ofstream(dir.file("VELLOMAR.DAT"), std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   std::string read(const std::string& name) {
     std::ifstream in(dir.file(name), std::ios::binary);
@@ -72,30 +72,30 @@ TEST_F(PipedMenu, FindsListsAndQuitsFromAScript) {
   // Once at the start, then skipped: a key was pressed at it.
   EXPECT_EQ(count(r.out, " - any key - "), 1u + 3u) << r.out;
   EXPECT_EQ(count(r.out, "Option:  "), 4u) << r.out;
-  EXPECT_NE(r.out.find("Option:  F\nEnter areatag to find : beta"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\nBETA                \n     Beta talk"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\n          No Description given"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("Option:  F\nEnter areatag to find : beta")) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\nBETA                \n     Beta talk")) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\n          No Description given")) << r.out;
   const std::string short_lines = "\nALPHA               (COOK) Cooking talk\nBETA                Beta talk";
-  EXPECT_NE(r.out.find("Option:  S" + short_lines), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Option:  L"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\n          Recipes and kitchen tales"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Option:  Q"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("Option:  S" + short_lines)) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("Option:  L")) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\n          Recipes and kitchen tales")) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("Option:  Q")) << r.out;
 }
 
 TEST_F(PipedMenu, AnEchoNotFoundSaysSoAndTheMenuGoesOn) {
   write_records({record("ALPHA", "", "Cooking talk", "")});
   const ProgramRun r = run({}, std::string("x") + "e" "nosuch\r" "x" "q");
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("Enter areatag to find : nosuch"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Can't find area; get short list and retry\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Option:  Q"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("Enter areatag to find : nosuch")) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("Can't find area; get short list and retry\n")) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("Option:  Q")) << r.out;
 }
 
 TEST_F(PipedMenu, ClosedInputEndsTheMenuWithoutHanging) {
   write_records({record("ALPHA", "", "Cooking talk", "")});
   const ProgramRun r = run({}, "x");
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("Option:  "), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("Option:  ")) << r.out;
 }
 
 // An empty database stops for a key before the command; the keys behind it are the
@@ -110,8 +110,8 @@ TEST_F(PipedMenu, ACommandAfterTheEmptyDatabasePauseGetsItsKeys) {
                            "n" "n";                                // no edit, no notification
   const ProgramRun r = run({"ADD"}, keys);
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("No entries in selected database"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\nEnter areatag    : "), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("No entries in selected database")) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\nEnter areatag    : ")) << r.out;
   const std::string bytes = read("VELLOMAR.DAT");
   ASSERT_EQ(bytes.size(), kEchoSize) << r.out;
   ECHO stored;
@@ -134,8 +134,8 @@ TEST_F(PipedMenu, TheLetterMenuAfterTheEmptyDatabasePause) {
   write_records({});
   const ProgramRun r = run({}, std::string("x") + "y" + "s" "x" + "q");
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("Option:  S"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Option:  Q"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("Option:  S")) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("Option:  Q")) << r.out;
 }
 
 }  // namespace

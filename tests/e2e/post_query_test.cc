@@ -1,5 +1,6 @@
 // POST QUERY from the command line: the echo's listing posted into the echo itself for its
 // moderator to check, framed by QUERY.HDR and QUERY.FTR.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,9 +42,8 @@ TEST_F(PostQuery, TheListingGoesToTheEchoForItsModeratorFramedByTheQueryTexts) {
   write("QUERY.FTR", "Send corrections to the keeper.\r\n");
   const ProgramRun r = vellomar({"POST", "QUERY", "test.echo"}, kStart);
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("\n  Creating echolist query for AREA: TEST.ECHO"), std::string::npos) << r.out;
-  EXPECT_NE(read("VELLOMAR.LOG").find("22-Dec-26 10:30  Creating echolist query for AREA: TEST.ECHO\r\n"),
-            std::string::npos)
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\n  Creating echolist query for AREA: TEST.ECHO")) << r.out;
+  EXPECT_THAT(read("VELLOMAR.LOG"), ::testing::HasSubstr("22-Dec-26 10:30  Creating echolist query for AREA: TEST.ECHO\r\n"))
       << read("VELLOMAR.LOG");
 
   const std::string bytes = packet();
@@ -94,7 +94,7 @@ TEST_F(PostQuery, ASecondQueryIsAppendedAndAnUnknownEchoPostsNothing) {
 
   const ProgramRun unknown = vellomar({"POST", "QUERY", "NO.SUCH.ECHO"});
   EXPECT_EQ(unknown.exit_code, 0) << unknown.out << unknown.err;
-  EXPECT_EQ(unknown.out.find("Creating echolist query"), std::string::npos) << unknown.out;
+  EXPECT_THAT(unknown.out, ::testing::Not(::testing::HasSubstr("Creating echolist query"))) << unknown.out;
   EXPECT_EQ(packet(), one);
 
   const ProgramRun second = vellomar({"POST", "QUERY", "TEST.ECHO"});
@@ -112,8 +112,8 @@ TEST_F(PostQuery, APacketThatCannotBeWrittenEndsTheRunWithTheReason) {
   std::filesystem::remove(dir.file("SECURE"));
   const ProgramRun r = vellomar({"POST", "QUERY", "TEST.ECHO"});
   EXPECT_NE(r.exit_code, 0) << r.out;
-  EXPECT_NE(r.err.find("Cannot write"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("1fa503e7.PKT"), std::string::npos) << r.err;
+  EXPECT_THAT(r.err, ::testing::HasSubstr("Cannot write")) << r.err;
+  EXPECT_THAT(r.err, ::testing::HasSubstr("1fa503e7.PKT")) << r.err;
   EXPECT_FALSE(has_packet());
 }
 

@@ -1,4 +1,5 @@
 // POST from the command line: the packet it leaves in the secure inbound folder.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -56,9 +57,9 @@ TEST_F(Post, FileGoesIntoTheAnnouncementAreaWhenNoneIsNamed) {
   write("news.txt", "Hello\r\n");
   const ProgramRun r = run_program(dir.path(), "vellomar", {"POST", "FILE", "news.txt"});
   EXPECT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_NE(r.out.find("\n  Posting file news.txt in AREA: KEEPER.NEWS"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\n  Posting file news.txt in AREA: KEEPER.NEWS")) << r.out;
   const std::string bytes = packet();
-  EXPECT_NE(bytes.find("\0All\0Echo Keeper\0news.txt\0AREA:KEEPER.NEWS\r\n\x01MSGID: 8:8101/999 "s), std::string::npos);
+  EXPECT_THAT(bytes, ::testing::HasSubstr("\0All\0Echo Keeper\0news.txt\0AREA:KEEPER.NEWS\r\n\x01MSGID: 8:8101/999 "s));
   EXPECT_EQ(bytes.substr(bytes.size() - 3), "\0\0\0"s);
 
   const ProgramRun missing = run_program(dir.path(), "vellomar", {"POST", "FILE", "gone.txt", "OTHER"});
@@ -68,14 +69,14 @@ TEST_F(Post, FileGoesIntoTheAnnouncementAreaWhenNoneIsNamed) {
 
 TEST_F(Post, RulesGoIntoTheEchoItself) {
   const ProgramRun none = run_program(dir.path(), "vellomar", {"POST", "RULES", "test.echo"});
-  EXPECT_NE(none.out.find("\nError: RULES\\TEST.RUL missing"), std::string::npos) << none.out;
+  EXPECT_THAT(none.out, ::testing::HasSubstr("\nError: RULES\\TEST.RUL missing")) << none.out;
   EXPECT_FALSE(std::filesystem::exists(dir.file("SECURE/1fa503e7.PKT")));
 
   write("RULES/TEST.RUL", "Be kind.\r\n");
   const ProgramRun r = run_program(dir.path(), "vellomar", {"POST", "RULES", "test.echo"});
-  EXPECT_NE(r.out.find("\n  Posting rules for echo test.echo"), std::string::npos) << r.out;
-  EXPECT_NE(packet().find("TEST.ECHO rules\0AREA:TEST.ECHO\r\n"s), std::string::npos);
-  EXPECT_NE(packet().find("\rRules for area TEST.ECHO ...\r\nBe kind.\r\n\r--- Vellomar 3.48\r"), std::string::npos);
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\n  Posting rules for echo test.echo")) << r.out;
+  EXPECT_THAT(packet(), ::testing::HasSubstr("TEST.ECHO rules\0AREA:TEST.ECHO\r\n"s));
+  EXPECT_THAT(packet(), ::testing::HasSubstr("\rRules for area TEST.ECHO ...\r\nBe kind.\r\n\r--- Vellomar 3.48\r"));
 }
 
 }  // namespace

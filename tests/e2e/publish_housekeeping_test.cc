@@ -1,5 +1,6 @@
 // PUBLISH, DELETE, PACK, SORT and the options -p -b -g -w, run as the keeper runs them: the
 // program started in a folder of its own, at a fixed time, and the files it leaves looked at.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "config/config_file.h"
 #include "core/config_record.h"
 #include "core/echo_record.h"
+#include "tests/support/records.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/test_context.h"
@@ -65,16 +67,6 @@ std::vector<ECHO> sample_echoes() {
   };
 }
 
-std::string image_of(const std::vector<ECHO>& echoes) {
-  std::string bytes;
-  for (const ECHO& e : echoes) {
-    const std::vector<std::uint8_t> record = write_echo_record(e);
-    bytes.append(record.begin(), record.end());
-  }
-  return bytes;
-}
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // faketime preloads its library ahead of the sanitizer runtime of a sanitizer build; the
 // runtime's check of that order is all that stands in the way, so it is switched off.
@@ -95,7 +87,7 @@ class Keeper : public ::testing::Test {
     std::filesystem::create_directory(dir.file("RULES"));
     write("RULES/KEEPER.RUL", "Be kind.\r\n");
     write("RULES/MODEMS.RUL", "Old rules.\r\n");
-    write("VELLOMAR.DAT", image_of(sample_echoes()));
+    write("VELLOMAR.DAT", testing::database_bytes(sample_echoes()));
   }
 
   void write_config() {
@@ -145,23 +137,23 @@ const Tags kAsWritten = {"KEEPER_CHAT", "cooking", "1ST_STEPS", "NEW_IDEAS", "OL
 TEST_F(Keeper, PublishShortSplitsTheUplinkAndDeleteLists) {
   const ProgramRun r = run({"PUBLISH", "SHORT"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_TRUE(contains(r.out, "\nProducing areafix uplink file NETWORK.NA ...\n")) << r.out;
-  EXPECT_TRUE(contains(r.out, "\nHatching areafix uplink file NETWORK.NA ...\n()"));
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\nProducing areafix uplink file NETWORK.NA ...\n")) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\nHatching areafix uplink file NETWORK.NA ...\n()"));
   const std::string uplink = read("NETWORK.NA"), gone = read("NETWORK.NO");
   // The clock starts at 10:30:00 and runs on, so a slow start (a sanitizer build on a busy
   // machine) may stamp a later second of the same minute.
   EXPECT_TRUE(std::regex_search(uplink, std::regex("^!An echomail uplink file for Tue Dec 22 10:30:[0-5][0-9] 2026\r\n")))
       << uplink;
   for (const char* tag : {"KEEPER_CHAT", "cooking", "1ST_STEPS", "STALE", "BOUNDARY", "ANCIENT"}) {
-    EXPECT_TRUE(contains(uplink, std::string("\r\n") + tag + " ")) << tag;
-    EXPECT_FALSE(contains(gone, tag)) << tag;
+    EXPECT_THAT(uplink, ::testing::HasSubstr(std::string("\r\n") + tag + " ")) << tag;
+    EXPECT_THAT(gone, ::testing::Not(::testing::HasSubstr(tag))) << tag;
   }
   for (const char* tag : {"NEW_IDEAS", "OLD_MODEMS"}) {
-    EXPECT_TRUE(contains(gone, std::string("\r\n") + tag + " ")) << tag;
-    EXPECT_FALSE(contains(uplink, tag)) << tag;
+    EXPECT_THAT(gone, ::testing::HasSubstr(std::string("\r\n") + tag + " ")) << tag;
+    EXPECT_THAT(uplink, ::testing::Not(::testing::HasSubstr(tag))) << tag;
   }
-  EXPECT_TRUE(contains(gone, "(Not listed since 12-1-2026)"));
-  EXPECT_TRUE(contains(read("VELLOMAR.LOG"), "Publishing uplink list report NETWORK.NA"));
+  EXPECT_THAT(gone, ::testing::HasSubstr("(Not listed since 12-1-2026)"));
+  EXPECT_THAT(read("VELLOMAR.LOG"), ::testing::HasSubstr("Publishing uplink list report NETWORK.NA"));
 }
 
 TEST_F(Keeper, PublishLongFramesTheListAndWarnsOfOldEntries) {
@@ -169,14 +161,14 @@ TEST_F(Keeper, PublishLongFramesTheListAndWarnsOfOldEntries) {
   write("LONG.FTR", "End of our echolist");
   const ProgramRun r = run({"publish", "long"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_TRUE(contains(r.out, "\nProducing echolist ECHOMAIL.LST ...\n")) << r.out;
-  EXPECT_TRUE(contains(r.out, "\nArchiving echolist ECHOMAIL.LST ...\n()\nHatching echolist ECHOMAIL.LST ...\n()"));
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\nProducing echolist ECHOMAIL.LST ...\n")) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\nArchiving echolist ECHOMAIL.LST ...\n()\nHatching echolist ECHOMAIL.LST ...\n()"));
   const std::string list = read("ECHOMAIL.LST");
   EXPECT_EQ(list.rfind("Our echolist", 0), 0u);
   ASSERT_GE(list.size(), 19u);
   EXPECT_EQ(list.substr(list.size() - 19), "End of our echolist");
-  EXPECT_FALSE(contains(list, "OLD_MODEMS"));  // deleted
-  EXPECT_TRUE(contains(list, "NEW_IDEAS"));    // unlisted is still listed here
+  EXPECT_THAT(list, ::testing::Not(::testing::HasSubstr("OLD_MODEMS")));  // deleted
+  EXPECT_THAT(list, ::testing::HasSubstr("NEW_IDEAS"));    // unlisted is still listed here
   // STALE is 181 days old, past the purge period less 30 days: one warning; KEEPER_CHAT is fresh.
   const std::string warning = "\r\n    WARNING! This listing is subject to being removed within the next 30 ";
   const std::size_t stale = list.find("STALE"), boundary = list.find("BOUNDARY");
@@ -185,7 +177,7 @@ TEST_F(Keeper, PublishLongFramesTheListAndWarnsOfOldEntries) {
   EXPECT_NE(list.find(warning, stale), std::string::npos);
   EXPECT_LT(list.find(warning, stale), boundary);
   EXPECT_GT(list.find(warning), stale);  // none for the younger entries before it
-  EXPECT_FALSE(contains(list, "NOTE!"));  // with the warning period of 150 every old entry is warned
+  EXPECT_THAT(list, ::testing::Not(::testing::HasSubstr("NOTE!")));  // with the warning period of 150 every old entry is warned
   EXPECT_FALSE(exists("ECHOMAIL.LST.new"));
 
   cfg.WarnPeriod = 60;
@@ -193,37 +185,37 @@ TEST_F(Keeper, PublishLongFramesTheListAndWarnsOfOldEntries) {
   ASSERT_EQ(run({"PUBLISH", "LONG"}).exit_code, 0);
   const std::string noted = read("ECHOMAIL.LST");
   // 1ST_STEPS is 81 days old: two whole months; cooking, 50 days old, gets no line.
-  EXPECT_TRUE(contains(noted, "\r\n    NOTE! This entry for 1ST_STEPS is 2 months old and may not be accurate. \r\n"));
-  EXPECT_FALSE(contains(noted, "entry for cooking"));
+  EXPECT_THAT(noted, ::testing::HasSubstr("\r\n    NOTE! This entry for 1ST_STEPS is 2 months old and may not be accurate. \r\n"));
+  EXPECT_THAT(noted, ::testing::Not(::testing::HasSubstr("entry for cooking")));
 }
 
 TEST_F(Keeper, PublishHtmlWritesOneFileOrTheLetterPages) {
   const ProgramRun single = run({"PUBLISH", "HTML"});
   EXPECT_EQ(single.exit_code, 0);
-  EXPECT_TRUE(contains(single.out, "\nProducing HTML echolist ECHOLIST.HTM ...\n"));
+  EXPECT_THAT(single.out, ::testing::HasSubstr("\nProducing HTML echolist ECHOLIST.HTM ...\n"));
   std::string html = read("ECHOLIST.HTM");
-  EXPECT_TRUE(contains(html, "<a href=\"#d1ST_STEPS\">1ST_STEPS</A>")) << html;
-  EXPECT_TRUE(contains(html, "<a href=\"#KEEPER_CHAT\">KEEPER_CHAT</A>"));
-  EXPECT_FALSE(contains(html, "OLD_MODEMS"));
+  EXPECT_THAT(html, ::testing::HasSubstr("<a href=\"#d1ST_STEPS\">1ST_STEPS</A>")) << html;
+  EXPECT_THAT(html, ::testing::HasSubstr("<a href=\"#KEEPER_CHAT\">KEEPER_CHAT</A>"));
+  EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("OLD_MODEMS")));
   EXPECT_FALSE(exists("k.htm"));
 
   const ProgramRun pages = run({"PUBLISH", "HTML", "a-z"});
   EXPECT_EQ(pages.exit_code, 0);
   html = read("ECHOLIST.HTM");
-  EXPECT_TRUE(contains(html, "<a href=\"etal.htm#d1ST_STEPS\">1ST_STEPS</A>")) << html;
-  EXPECT_TRUE(contains(html, "<a href=\"c.htm#cooking\">cooking</A>"));
-  EXPECT_TRUE(contains(html, "<a href=\"k.htm#KEEPER_CHAT\">KEEPER_CHAT</A>"));
+  EXPECT_THAT(html, ::testing::HasSubstr("<a href=\"etal.htm#d1ST_STEPS\">1ST_STEPS</A>")) << html;
+  EXPECT_THAT(html, ::testing::HasSubstr("<a href=\"c.htm#cooking\">cooking</A>"));
+  EXPECT_THAT(html, ::testing::HasSubstr("<a href=\"k.htm#KEEPER_CHAT\">KEEPER_CHAT</A>"));
   for (char c = 'a'; c <= 'z'; ++c) EXPECT_TRUE(exists(std::string(1, c) + ".htm")) << c;
-  EXPECT_TRUE(contains(read("k.htm"), "KEEPER_CHAT"));
-  EXPECT_TRUE(contains(read("c.htm"), "cooking"));
-  EXPECT_TRUE(contains(read("etal.htm"), "1ST_STEPS"));
-  EXPECT_FALSE(contains(read("q.htm"), "<a name=\"K"));  // no q-tags: head and foot only
-  EXPECT_FALSE(contains(read("o.htm"), "OLD_MODEMS"));
+  EXPECT_THAT(read("k.htm"), ::testing::HasSubstr("KEEPER_CHAT"));
+  EXPECT_THAT(read("c.htm"), ::testing::HasSubstr("cooking"));
+  EXPECT_THAT(read("etal.htm"), ::testing::HasSubstr("1ST_STEPS"));
+  EXPECT_THAT(read("q.htm"), ::testing::Not(::testing::HasSubstr("<a name=\"K")));  // no q-tags: head and foot only
+  EXPECT_THAT(read("o.htm"), ::testing::Not(::testing::HasSubstr("OLD_MODEMS")));
 
   cfg.otherbit = static_cast<std::uint8_t>(cfg.otherbit | 0x02);  // "Use html in hrefs"
   write_config();
   ASSERT_EQ(run({"PUBLISH", "HTML", "A-Z"}).exit_code, 0);
-  EXPECT_TRUE(contains(read("ECHOLIST.HTM"), "<a href=\"k.html#KEEPER_CHAT\">"));
+  EXPECT_THAT(read("ECHOLIST.HTM"), ::testing::HasSubstr("<a href=\"k.html#KEEPER_CHAT\">"));
   EXPECT_TRUE(exists("k.html"));
   EXPECT_TRUE(exists("etal.html"));
 }
@@ -256,10 +248,21 @@ TEST_F(Keeper, PublishSpecialListsAndFormatFiles) {
     EXPECT_EQ(r.exit_code, 0) << c.words[1];
     ASSERT_TRUE(exists(c.file)) << c.words[1] << "\n" << r.out;
     const std::string list = read(c.file);
-    for (const char* tag : c.in) EXPECT_TRUE(contains(list, tag)) << c.words[1] << ": " << tag << "\n" << list;
-    for (const char* tag : c.out) EXPECT_FALSE(contains(list, tag)) << c.words[1] << ": " << tag << "\n" << list;
+    for (const char* tag : c.in) EXPECT_THAT(list, ::testing::HasSubstr(tag)) << c.words[1] << ": " << tag << "\n" << list;
+    for (const char* tag : c.out) EXPECT_THAT(list, ::testing::Not(::testing::HasSubstr(tag))) << c.words[1] << ": " << tag << "\n" << list;
   }
-  EXPECT_TRUE(contains(read("LIKE.LST"), "KEEPER_CHAT          Talk among keepers"));
+  // No TAGS.HDR or TAGS.FTR: the list is every entry not deleted, in database order, through
+  // the format, then one line end; a text file's lines end in CR LF.
+  const auto line = [](std::string tag, std::string title) {
+    tag.resize(20, ' ');
+    title.resize(40, ' ');
+    return tag + " " + title + "\r\n";
+  };
+  EXPECT_EQ(read("LIKE.LST"), line("KEEPER_CHAT", "Talk among keepers") + line("cooking", "Recipes and kitchen talk") +
+                                  line("1ST_STEPS", "Help for beginners") +
+                                  line("NEW_IDEAS", "Waiting for a moderator") + line("STALE", "Nobody updates this") +
+                                  line("BOUNDARY", "Updated exactly 180 days ago") +
+                                  line("ANCIENT", "From the last century") + "\r\n");
 }
 
 TEST_F(Keeper, PublishAloneWritesNothing) {
@@ -281,23 +284,18 @@ TEST_F(Keeper, AGroupListTakesTheFileNamesOfItsGroupRecord) {
   admin.abbr.assign("ADMIN");
   admin.uplinkfile.assign("");
   admin.listfile.assign("");
-  std::string bytes;
-  for (const GROUP& g : {admin, hobby}) {
-    const std::vector<std::uint8_t> record = write_group_record(g);
-    bytes.append(record.begin(), record.end());
-  }
-  write("VELLOMAR.GRP", bytes);
+  write("VELLOMAR.GRP", testing::group_bytes({admin, hobby}));
   write("TAGS.FMT", "%TAG.20 %TITL.40\n");
 
   ASSERT_EQ(run({"PUBLISH", "@hobby"}).exit_code, 0);
-  EXPECT_TRUE(contains(read("HOBBY.NA"), "STALE"));
+  EXPECT_THAT(read("HOBBY.NA"), ::testing::HasSubstr("STALE"));
   ASSERT_EQ(run({"PUBLISH", "@HOBBY", "LONG"}).exit_code, 0);
-  EXPECT_TRUE(contains(read("HOBBY.LNG"), "Nobody updates this"));  // STALE's long entry
-  EXPECT_FALSE(contains(read("HOBBY.LNG"), "OLD_MODEMS"));           // deleted
+  EXPECT_THAT(read("HOBBY.LNG"), ::testing::HasSubstr("Nobody updates this"));  // STALE's long entry
+  EXPECT_THAT(read("HOBBY.LNG"), ::testing::Not(::testing::HasSubstr("OLD_MODEMS")));           // deleted
   ASSERT_EQ(run({"PUBLISH", "@HOBBY", "LIKE", "TAGS"}).exit_code, 0);
-  EXPECT_TRUE(contains(read("HOBBY.LST"), "STALE"));  // a format file always writes <group>.LST
+  EXPECT_THAT(read("HOBBY.LST"), ::testing::HasSubstr("STALE"));  // a format file always writes <group>.LST
   ASSERT_EQ(run({"PUBLISH", "@ADMIN"}).exit_code, 0);  // a group without names of its own
-  EXPECT_TRUE(contains(read("ADMIN.LST"), "KEEPER_CHAT"));
+  EXPECT_THAT(read("ADMIN.LST"), ::testing::HasSubstr("KEEPER_CHAT"));
 }
 
 TEST_F(Keeper, OptionPWritesTheUplinkListThenTheEcholist) {
@@ -315,10 +313,10 @@ TEST_F(Keeper, OptionPWritesTheUplinkListThenTheEcholist) {
 TEST_F(Keeper, DeleteWeedsOldEchoesAndDeleteOutdatedDoesTheSame) {
   for (const std::vector<std::string>& words :
        {std::vector<std::string>{"DELETE"}, std::vector<std::string>{"delete", "outdated"}}) {
-    write("VELLOMAR.DAT", image_of(sample_echoes()));
+    write("VELLOMAR.DAT", testing::database_bytes(sample_echoes()));
     const ProgramRun r = run(words);
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_TRUE(contains(r.out, "\nWeeding out old echoes")) << r.out;
+    EXPECT_THAT(r.out, ::testing::HasSubstr("\nWeeding out old echoes")) << r.out;
     EXPECT_EQ(tags(), (Tags{"KEEPER_CHAT", "cooking", "1ST_STEPS", "NEW_IDEAS", "OLD_MODEMS-", "STALE-", "BOUNDARY",
                             "ANCIENT-"}))
         << words.size();
@@ -330,10 +328,10 @@ TEST_F(Keeper, DeleteWeedsOldEchoesAndDeleteOutdatedDoesTheSame) {
   EXPECT_EQ(after[7].deletion.da_day, 22);
   EXPECT_EQ(after[4].deletion.da_year, 2025);  // deleted before: left alone
   const std::string log = read("VELLOMAR.LOG");
-  EXPECT_TRUE(contains(log, "Weeded echo STALE"));
-  EXPECT_TRUE(contains(log, "Weeded echo ANCIENT"));
-  EXPECT_FALSE(contains(log, "Weeded echo BOUNDARY"));
-  EXPECT_TRUE(contains(read("VELLOMAR.HIS"), "ANCIENT"));
+  EXPECT_THAT(log, ::testing::HasSubstr("Weeded echo STALE"));
+  EXPECT_THAT(log, ::testing::HasSubstr("Weeded echo ANCIENT"));
+  EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr("Weeded echo BOUNDARY")));
+  EXPECT_THAT(read("VELLOMAR.HIS"), ::testing::HasSubstr("ANCIENT"));
 }
 
 TEST_F(Keeper, DeleteWithATagDropsThatEcho) {
@@ -347,18 +345,18 @@ TEST_F(Keeper, DeleteWithATagDropsThatEcho) {
 TEST_F(Keeper, PackBurnsDeletedEchoesAndTheirRuleFiles) {
   const ProgramRun r = run({"PACK"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_TRUE(contains(r.out, "\nBurning deleted echoes")) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\nBurning deleted echoes")) << r.out;
   EXPECT_EQ(tags(), (Tags{"KEEPER_CHAT", "cooking", "1ST_STEPS", "NEW_IDEAS", "STALE", "BOUNDARY", "ANCIENT"}));
   EXPECT_FALSE(exists("RULES/MODEMS.RUL"));
   EXPECT_TRUE(exists("RULES/KEEPER.RUL"));
   EXPECT_FALSE(exists("echolist.upd"));
   EXPECT_FALSE(exists("echolist.bak"));
-  EXPECT_TRUE(contains(read("VELLOMAR.LOG"), "Burned echo OLD_MODEMS"));
-  EXPECT_TRUE(contains(read("VELLOMAR.HIS"), "burned"));
+  EXPECT_THAT(read("VELLOMAR.LOG"), ::testing::HasSubstr("Burned echo OLD_MODEMS"));
+  EXPECT_THAT(read("VELLOMAR.HIS"), ::testing::HasSubstr("burned"));
 }
 
 TEST_F(Keeper, PackAndSortOfAnotherDatabaseLeaveTheConfiguredOneAlone) {
-  write("OTHER.DAT", image_of({echo("ZED", "Last", kStatusActive, day(2026, 12, 1)),
+  write("OTHER.DAT", testing::database_bytes({echo("ZED", "Last", kStatusActive, day(2026, 12, 1)),
                                echo("GONE", "Deleted", kStatusDeleted, day(2026, 1, 1)),
                                echo("ALPHA", "First", kStatusActive, day(2026, 12, 1))}));
   const std::string own = read("VELLOMAR.DAT");
@@ -369,7 +367,7 @@ TEST_F(Keeper, PackAndSortOfAnotherDatabaseLeaveTheConfiguredOneAlone) {
   EXPECT_EQ(read("VELLOMAR.DAT"), own);
 
   const ProgramRun missing = run({"SORT", "NOSUCH.DAT"});
-  EXPECT_TRUE(contains(missing.out, "Error encountered while opening NOSUCH.DAT")) << missing.out;
+  EXPECT_THAT(missing.out, ::testing::HasSubstr("Error encountered while opening NOSUCH.DAT")) << missing.out;
   EXPECT_FALSE(exists("NOSUCH.DAT"));
   EXPECT_EQ(read("VELLOMAR.DAT"), own);
 }
@@ -378,7 +376,7 @@ TEST_F(Keeper, PackGroupsLeavesTheEchoDatabaseAlone) {
   const std::string before = read("VELLOMAR.DAT");
   const ProgramRun r = run({"PACK", "groups"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_FALSE(contains(r.out, "Burning deleted echoes")) << r.out;
+  EXPECT_THAT(r.out, ::testing::Not(::testing::HasSubstr("Burning deleted echoes"))) << r.out;
   EXPECT_EQ(read("VELLOMAR.DAT"), before);
   EXPECT_TRUE(exists("RULES/MODEMS.RUL"));
   EXPECT_FALSE(exists("echolist.upd"));
@@ -387,7 +385,7 @@ TEST_F(Keeper, PackGroupsLeavesTheEchoDatabaseAlone) {
 TEST_F(Keeper, SortOrdersTagsByTheirBytes) {
   const ProgramRun r = run({"SORT"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_TRUE(contains(r.out, "\nSorting echoes in database")) << r.out;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\nSorting echoes in database")) << r.out;
   // Digits before capitals, capitals before small letters.
   EXPECT_EQ(tags(), (Tags{"1ST_STEPS", "ANCIENT", "BOUNDARY", "KEEPER_CHAT", "NEW_IDEAS", "OLD_MODEMS-", "STALE",
                           "cooking"}));
@@ -395,7 +393,7 @@ TEST_F(Keeper, SortOrdersTagsByTheirBytes) {
   EXPECT_FALSE(exists("echolist.bak"));
   // The tag index is built anew: the echoes are found at their new places.
   const ProgramRun found = run({"-fcooking"});
-  EXPECT_TRUE(contains(found.out, "\ncooking             Recipes and kitchen talk")) << found.out;
+  EXPECT_THAT(found.out, ::testing::HasSubstr("\ncooking             Recipes and kitchen talk")) << found.out;
 }
 
 TEST_F(Keeper, OptionsBurnSortAndWeedRunInTheirOrder) {
@@ -415,7 +413,7 @@ TEST_F(Keeper, OptionsBurnSortAndWeedRunInTheirOrder) {
       {{"-w", "-b", "-g"}, {"1ST_STEPS", "BOUNDARY", "KEEPER_CHAT", "NEW_IDEAS", "cooking"}},
   };
   for (const Case& c : cases) {
-    write("VELLOMAR.DAT", image_of(sample_echoes()));
+    write("VELLOMAR.DAT", testing::database_bytes(sample_echoes()));
     const ProgramRun r = run(c.words);
     EXPECT_EQ(r.exit_code, 0) << c.words[0];
     EXPECT_EQ(tags(), c.expected) << c.words[0] << (c.words.size() > 1 ? " ..." : "");
@@ -427,23 +425,23 @@ TEST_F(Keeper, OptionsBurnSortAndWeedRunInTheirOrder) {
 // A record cut short at the end (a disk that filled during an append) is no echo, but its
 // bytes are the keeper's: every command leaves them at the end of the file.
 TEST_F(Keeper, APartialLastRecordIsNeverLost) {
-  const std::string whole = image_of(sample_echoes());
-  const std::string tail = image_of({echo("CUT_SHORT", "Half written", kStatusActive, day(2026, 12, 1))}).substr(0, 900);
+  const std::string whole = testing::database_bytes(sample_echoes());
+  const std::string tail = testing::database_bytes({echo("CUT_SHORT", "Half written", kStatusActive, day(2026, 12, 1))}).substr(0, 900);
   write("VELLOMAR.DAT", whole + tail);
 
   const ProgramRun listed = run({"PUBLISH", "LONG"});
   EXPECT_EQ(listed.exit_code, 0);
-  EXPECT_FALSE(contains(read("ECHOMAIL.LST"), "CUT_SHORT"));
+  EXPECT_THAT(read("ECHOMAIL.LST"), ::testing::Not(::testing::HasSubstr("CUT_SHORT")));
   EXPECT_EQ(read("VELLOMAR.DAT"), whole + tail);
 
   ASSERT_EQ(run({"DELETE"}).exit_code, 0);
   EXPECT_EQ(read("VELLOMAR.DAT").substr(whole.size()), tail);
 
   const ProgramRun packed = run({"PACK"});
-  EXPECT_TRUE(contains(packed.out, "\nThe last 900 bytes of VELLOMAR.DAT are not a whole record; they stay at its end"))
+  EXPECT_THAT(packed.out, ::testing::HasSubstr("\nThe last 900 bytes of VELLOMAR.DAT are not a whole record; they stay at its end"))
       << packed.out;
   const ProgramRun sorted = run({"SORT"});
-  EXPECT_TRUE(contains(sorted.out, "\nThe last 900 bytes of VELLOMAR.DAT are not a whole record; they stay at its end"));
+  EXPECT_THAT(sorted.out, ::testing::HasSubstr("\nThe last 900 bytes of VELLOMAR.DAT are not a whole record; they stay at its end"));
   EXPECT_EQ(tags(), (Tags{"1ST_STEPS", "BOUNDARY", "KEEPER_CHAT", "NEW_IDEAS", "cooking"}));
   const std::string after = read("VELLOMAR.DAT");
   ASSERT_EQ(after.size(), 5 * kEchoSize + tail.size());
@@ -480,16 +478,16 @@ TEST_F(Keeper, AFolderThatTakesNoWritesKeepsTheDatabaseAndTheOldLists) {
   ScopedEnv programs("VELLOMAR_BINARY_DIR", no_writes.folder().c_str());
 
   const ProgramRun weed = run({"DELETE"});
-  EXPECT_TRUE(contains(weed.err, "\nCan't write echo STALE back to VELLOMAR.DAT\n")) << weed.out << weed.err;
+  EXPECT_THAT(weed.err, ::testing::HasSubstr("\nCan't write echo STALE back to VELLOMAR.DAT\n")) << weed.out << weed.err;
   const ProgramRun pack = run({"PACK"});
-  EXPECT_TRUE(contains(pack.err, "\nCan't write echolist.upd; VELLOMAR.DAT is unchanged\n")) << pack.out << pack.err;
+  EXPECT_THAT(pack.err, ::testing::HasSubstr("\nCan't write echolist.upd; VELLOMAR.DAT is unchanged\n")) << pack.out << pack.err;
   const ProgramRun sort = run({"SORT"});
-  EXPECT_TRUE(contains(sort.out, "\nCan't write area #0")) << sort.out;
+  EXPECT_THAT(sort.out, ::testing::HasSubstr("\nCan't write area #0")) << sort.out;
   const ProgramRun list = run({"PUBLISH", "LONG"});
-  EXPECT_TRUE(contains(list.err, "\nCan't write ECHOMAIL.LST: File too large\n")) << list.out << list.err;
-  EXPECT_FALSE(contains(list.out, "Archiving echolist"));
+  EXPECT_THAT(list.err, ::testing::HasSubstr("\nCan't write ECHOMAIL.LST: File too large\n")) << list.out << list.err;
+  EXPECT_THAT(list.out, ::testing::Not(::testing::HasSubstr("Archiving echolist")));
   const ProgramRun short_list = run({"-p"});
-  EXPECT_TRUE(contains(short_list.err, "\nCan't write NETWORK.NA: File too large\n")) << short_list.err;
+  EXPECT_THAT(short_list.err, ::testing::HasSubstr("\nCan't write NETWORK.NA: File too large\n")) << short_list.err;
   // None of the failed passes passes for a success.
   for (const ProgramRun* failed : {&weed, &pack, &sort, &list, &short_list}) EXPECT_EQ(failed->exit_code, 1);
 
@@ -507,9 +505,9 @@ TEST_F(Keeper, AListUnderARegularFileIsNotCreatedAndNothingElseChanges) {
   write_config();
   const ProgramRun r = run({"PUBLISH", "LONG"});
   EXPECT_EQ(r.exit_code, 1) << "a list that could not be written is no success";
-  EXPECT_TRUE(contains(r.err, "\nCan't create LISTS\\ECHOMAIL.LST: Not a directory\n")) << r.err;
+  EXPECT_THAT(r.err, ::testing::HasSubstr("\nCan't create LISTS\\ECHOMAIL.LST: Not a directory\n")) << r.err;
   EXPECT_FALSE(exists("archived"));  // no archive run for a list that is not there
-  EXPECT_FALSE(contains(read("VELLOMAR.LOG"), "Publishing echolist"));
+  EXPECT_THAT(read("VELLOMAR.LOG"), ::testing::Not(::testing::HasSubstr("Publishing echolist")));
   EXPECT_EQ(read("LISTS"), "a file, not a folder");
 }
 
@@ -534,15 +532,15 @@ TEST_F(Keeper, HatchCommandsNamingMissingProgramsAreReported) {
   cfg.list_hatchcmd.assign("touch list-hatched");
   write_config();
   const ProgramRun uplink = run({"PUBLISH", "SHORT"});
-  EXPECT_TRUE(contains(uplink.err, " error in hatch command: No such file or directory\n")) << uplink.err;
-  EXPECT_TRUE(contains(uplink.out, "\nHatching areafix uplink file NETWORK.NA ...\n(no-such-hatcher)"));
+  EXPECT_THAT(uplink.err, ::testing::HasSubstr(" error in hatch command: No such file or directory\n")) << uplink.err;
+  EXPECT_THAT(uplink.out, ::testing::HasSubstr("\nHatching areafix uplink file NETWORK.NA ...\n(no-such-hatcher)"));
   EXPECT_TRUE(exists("NETWORK.NA"));
-  EXPECT_TRUE(contains(read("VELLOMAR.LOG"), " Error: No such file or directory"));
+  EXPECT_THAT(read("VELLOMAR.LOG"), ::testing::HasSubstr(" Error: No such file or directory"));
 
   // Through the interpreter the missing program is the interpreter's to report; the
   // command's own status is not judged, so the hatch still runs.
   const ProgramRun list = run({"PUBLISH", "LONG"});
-  EXPECT_TRUE(contains(list.err, "no-such-archiver")) << list.err;
+  EXPECT_THAT(list.err, ::testing::HasSubstr("no-such-archiver")) << list.err;
   EXPECT_TRUE(exists("ECHOMAIL.LST"));
   EXPECT_TRUE(exists("list-hatched"));
 
@@ -550,8 +548,8 @@ TEST_F(Keeper, HatchCommandsNamingMissingProgramsAreReported) {
   std::filesystem::remove(dir.file("list-hatched"));
   ScopedEnv shell("COMSPEC", "/no/such/shell");
   const ProgramRun no_shell = run({"PUBLISH", "LONG"});
-  EXPECT_TRUE(contains(no_shell.err, " error in archive command: No such file or directory\n")) << no_shell.err;
-  EXPECT_FALSE(contains(no_shell.out, "Hatching echolist"));
+  EXPECT_THAT(no_shell.err, ::testing::HasSubstr(" error in archive command: No such file or directory\n")) << no_shell.err;
+  EXPECT_THAT(no_shell.out, ::testing::Not(::testing::HasSubstr("Hatching echolist")));
   EXPECT_FALSE(exists("list-hatched"));
   EXPECT_TRUE(exists("ECHOMAIL.LST"));
 }

@@ -1,5 +1,6 @@
 // The shipped sample keeper folder does what the README's main job says: MSGS over its
 // netmail answers, notifies, forwards and announces, and POST FILE adds to the same packet.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -65,8 +66,8 @@ TEST(SampleKeeper, MsgsSendsTheRepliesNotificationsForwardsAndAnnouncements) {
 
   const ProgramRun r = run_program(folder, "vellomar", {"MSGS"}, "", "", kFast);
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_EQ(r.out.find("not available yet"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("not handled yet"), std::string::npos) << r.out;
+  EXPECT_THAT(r.out, ::testing::Not(::testing::HasSubstr("not available yet"))) << r.out;
+  EXPECT_THAT(r.out, ::testing::Not(::testing::HasSubstr("not handled yet"))) << r.out;
   // 1 to 7 are the incoming messages; what MSGS wrote starts at 8.
   EXPECT_EQ(subjects(folder, 8, 22), (std::vector<std::string>{
                                          "Echolist reply -> Wren Field",
@@ -105,13 +106,13 @@ TEST(SampleKeeper, MsgsSendsTheRepliesNotificationsForwardsAndAnnouncements) {
 
   const ProgramRun posted = run_program(folder, "vellomar", {"POST", "FILE", "WELCOME.TXT"}, "", "", kFast);
   EXPECT_EQ(posted.exit_code, 0) << posted.out << posted.err;
-  EXPECT_NE(posted.out.find("\n  Posting file WELCOME.TXT in AREA: ECHO.NEWS"), std::string::npos) << posted.out;
+  EXPECT_THAT(posted.out, ::testing::HasSubstr("\n  Posting file WELCOME.TXT in AREA: ECHO.NEWS")) << posted.out;
   const std::string after = slurp(packet_path);
   ASSERT_GT(after.size(), announced.size());
   EXPECT_EQ(after.substr(0, announced.size() - 2), announced.substr(0, announced.size() - 2))
       << "the post is appended to the same packet";
-  EXPECT_NE(after.find("All\0Sample Keeper\0WELCOME.TXT\0AREA:ECHO.NEWS\r\n"s), std::string::npos);
-  EXPECT_NE(after.find("Welcome to the sample echolist.\r\n"), std::string::npos);
+  EXPECT_THAT(after, ::testing::HasSubstr("All\0Sample Keeper\0WELCOME.TXT\0AREA:ECHO.NEWS\r\n"s));
+  EXPECT_THAT(after, ::testing::HasSubstr("Welcome to the sample echolist.\r\n"));
 }
 
 }  // namespace

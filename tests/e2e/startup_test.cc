@@ -1,4 +1,5 @@
 // The whole program from its command line: start-up order, usage, checks and exit codes.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include "core/echo_record.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_context.h"
+#include "tests/support/byte_image.h"
+#include "tests/support/records.h"
 
 namespace vellomar::testing {
 namespace {
@@ -42,22 +45,16 @@ class Startup : public ::testing::Test {
     return e;
   }
   void write_database(const std::vector<ECHO>& echoes, std::size_t extra_bytes = 0) {
-    std::vector<std::uint8_t> bytes;
-    for (const ECHO& e : echoes) {
-      const auto record = write_echo_record(e);
-      bytes.insert(bytes.end(), record.begin(), record.end());
-    }
-    bytes.resize(bytes.size() + extra_bytes, 0x5A);
-    write("VELLOMAR.DAT", bytes);
+    write("VELLOMAR.DAT", testing::as_bytes(testing::database_bytes(echoes, std::string(extra_bytes, '\x5A'))));
   }
 };
 
 TEST_F(Startup, QuestionMarkShowsTheVerboseUsageWithoutTouchingTheFolder) {
   const ProgramRun r = run({"?", "LIST"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_NE(r.out.find("\nVerbose usage: Vellomar <arguments> [options]"), std::string::npos);
-  EXPECT_NE(r.out.find("\n - any key - \rCOPY <spec> <database> [/U|/S|/A] [/D] [/P]"), std::string::npos);
-  EXPECT_NE(r.out.find("   No options displays interactive menu\n"), std::string::npos);
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\nVerbose usage: Vellomar <arguments> [options]"));
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\n - any key - \rCOPY <spec> <database> [/U|/S|/A] [/D] [/P]"));
+  EXPECT_THAT(r.out, ::testing::HasSubstr("   No options displays interactive menu\n"));
   EXPECT_FALSE(exists("VELLOMAR.CFG"));
   EXPECT_FALSE(exists("VELLOMAR.LOG"));
 }
@@ -65,10 +62,9 @@ TEST_F(Startup, QuestionMarkShowsTheVerboseUsageWithoutTouchingTheFolder) {
 TEST_F(Startup, AWordFollowedByAQuestionMarkPrintsItsHelpLineOnly) {
   const ProgramRun r = run({"list", "?"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_NE(r.out.find("LIST <SHORT|LONG|LIKE <format file>|OUTDATED|DELETED|ACTIVE\n\t  |UNLISTED"),
-            std::string::npos);
-  EXPECT_EQ(r.out.find("DROP <areatag>"), std::string::npos);
-  EXPECT_EQ(r.out.find("Verbose usage"), std::string::npos);
+  EXPECT_THAT(r.out, ::testing::HasSubstr("LIST <SHORT|LONG|LIKE <format file>|OUTDATED|DELETED|ACTIVE\n\t  |UNLISTED"));
+  EXPECT_THAT(r.out, ::testing::Not(::testing::HasSubstr("DROP <areatag>")));
+  EXPECT_THAT(r.out, ::testing::Not(::testing::HasSubstr("Verbose usage")));
   EXPECT_FALSE(exists("VELLOMAR.CFG"));
 }
 
@@ -80,7 +76,7 @@ TEST_F(Startup, ArgumentsOfFortyCharactersAreRefused) {
 
   const ProgramRun fits = run({"DISPLAY", std::string(39, 'A')});
   EXPECT_EQ(fits.exit_code, 0);
-  EXPECT_EQ(fits.out.find("Argument too long"), std::string::npos);
+  EXPECT_THAT(fits.out, ::testing::Not(::testing::HasSubstr("Argument too long")));
 }
 
 // Points the harness at another folder of programs for one scope.
@@ -114,8 +110,8 @@ TEST_F(Startup, AProgramPathLongerThanASlotStillStartsAndIsNamedWhole) {
 
   const ProgramRun help = run({"list", "?"});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(help.out.find("Argument too long"), std::string::npos);
-  EXPECT_NE(help.out.find("LIST <SHORT|LONG|LIKE <format file>|OUTDATED|DELETED|ACTIVE\n"), std::string::npos);
+  EXPECT_THAT(help.out, ::testing::Not(::testing::HasSubstr("Argument too long")));
+  EXPECT_THAT(help.out, ::testing::HasSubstr("LIST <SHORT|LONG|LIKE <format file>|OUTDATED|DELETED|ACTIVE\n"));
 
   const ProgramRun letter = run({"-x"});
   EXPECT_EQ(letter.exit_code, 0);
@@ -131,14 +127,14 @@ TEST_F(Startup, TheFirstRunInAnEmptyFolderWritesTheDefaults) {
   EXPECT_TRUE(std::filesystem::is_directory(dir.file("RCVD")));
   EXPECT_TRUE(exists("VELLOMAR.DAT"));
   EXPECT_EQ(read("VELLOMAR.DAT").size(), 0u);
-  EXPECT_NE(r.out.find("\nNo entries in selected database"), std::string::npos);
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\nNo entries in selected database"));
 
   const std::string log = read("VELLOMAR.LOG");
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log.substr(0, 2), "\r\n");
-  EXPECT_NE(log.find("  Vellomar Version 3.48 System Log File\r\n"), std::string::npos);
-  EXPECT_NE(log.find("  Executing verbose options AUTO\r\n"), std::string::npos);
-  EXPECT_NE(read("ERROR.LOG").find("  Vellomar Version 3.48 System Error Log\r\n"), std::string::npos);
+  EXPECT_THAT(log, ::testing::HasSubstr("  Vellomar Version 3.48 System Log File\r\n"));
+  EXPECT_THAT(log, ::testing::HasSubstr("  Executing verbose options AUTO\r\n"));
+  EXPECT_THAT(read("ERROR.LOG"), ::testing::HasSubstr("  Vellomar Version 3.48 System Error Log\r\n"));
 }
 
 TEST_F(Startup, AnOldDatabaseEndsTheRunUnlessTheCheckIsSwitchedOff) {
@@ -146,13 +142,13 @@ TEST_F(Startup, AnOldDatabaseEndsTheRunUnlessTheCheckIsSwitchedOff) {
   const std::string before = read("VELLOMAR.DAT");
   const ProgramRun refused = run({"-fOLD_ECHO"});
   EXPECT_EQ(refused.exit_code, 13);
-  EXPECT_NE(refused.out.find("This is not a version 3 database"), std::string::npos);
-  EXPECT_NE(refused.out.find("You need to update files with kestrel\n"), std::string::npos);
+  EXPECT_THAT(refused.out, ::testing::HasSubstr("This is not a version 3 database"));
+  EXPECT_THAT(refused.out, ::testing::HasSubstr("You need to update files with kestrel\n"));
   EXPECT_EQ(read("VELLOMAR.DAT"), before);
 
   const ProgramRun skipped = run({"-fold_echo", "x/tx"});
   EXPECT_EQ(skipped.exit_code, 0);
-  EXPECT_EQ(skipped.out.find("This is not a version"), std::string::npos);
+  EXPECT_THAT(skipped.out, ::testing::Not(::testing::HasSubstr("This is not a version")));
 }
 
 TEST_F(Startup, AConfigurationOfAnotherVersionEndsTheRun) {
@@ -161,7 +157,7 @@ TEST_F(Startup, AConfigurationOfAnotherVersionEndsTheRun) {
   write("VELLOMAR.CFG", write_config_record(old));
   const ProgramRun r = run({"AUTO"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.out.find("Need to update files with kestrel\n (config = 2; this version = 3)"), std::string::npos);
+  EXPECT_THAT(r.out, ::testing::HasSubstr("Need to update files with kestrel\n (config = 2; this version = 3)"));
   EXPECT_FALSE(exists("VELLOMAR.DAT"));
   EXPECT_FALSE(exists("MAIL"));
 }
@@ -172,9 +168,8 @@ TEST_F(Startup, ADatabaseThatCannotBeCreatedEndsTheRunWithCodeOne) {
   write("VELLOMAR.CFG", write_config_record(cfg));
   const ProgramRun r = run({"LIST"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.out.find("Error encountered while opening NOWHERE\\ECHOES.DAT"), std::string::npos) << r.out;
-  EXPECT_NE(read("VELLOMAR.LOG").find("  Error encountered while opening NOWHERE\\ECHOES.DAT\r\n"),
-            std::string::npos);
+  EXPECT_THAT(r.out, ::testing::HasSubstr("Error encountered while opening NOWHERE\\ECHOES.DAT")) << r.out;
+  EXPECT_THAT(read("VELLOMAR.LOG"), ::testing::HasSubstr("  Error encountered while opening NOWHERE\\ECHOES.DAT\r\n"));
   EXPECT_FALSE(exists("NOWHERE"));
 }
 
@@ -182,13 +177,13 @@ TEST_F(Startup, FindOptionMatchesTagsWithoutRegardToCase) {
   write_database({echo("FIRST", "One"), echo("COOKING", "Recipes and kitchen talk")}, 100);
   const ProgramRun found = run({"-fcooking"});
   EXPECT_EQ(found.exit_code, 0);
-  EXPECT_NE(found.out.find("\nCOOKING             Recipes and kitchen talk"), std::string::npos);
+  EXPECT_THAT(found.out, ::testing::HasSubstr("\nCOOKING             Recipes and kitchen talk"));
 
   const ProgramRun missing = run({"-f", "NOPE"});
-  EXPECT_NE(missing.out.find("Can't find area NOPE\n"), std::string::npos);
+  EXPECT_THAT(missing.out, ::testing::HasSubstr("Can't find area NOPE\n"));
   const std::string log = read("VELLOMAR.LOG");
-  EXPECT_NE(log.find("Executing command line options fcooking"), std::string::npos);
-  EXPECT_NE(log.find("Executing command line options fNOPE"), std::string::npos);
+  EXPECT_THAT(log, ::testing::HasSubstr("Executing command line options fcooking"));
+  EXPECT_THAT(log, ::testing::HasSubstr("Executing command line options fNOPE"));
 }
 
 TEST_F(Startup, UnknownWordsAndLettersRunNothing) {
@@ -199,14 +194,14 @@ TEST_F(Startup, UnknownWordsAndLettersRunNothing) {
 
   const ProgramRun letter = run({"-x"});
   EXPECT_EQ(letter.exit_code, 0);
-  EXPECT_NE(letter.err.find(": illegal option -- x\n"), std::string::npos);
-  EXPECT_EQ(letter.out.find("Cryptic usage"), std::string::npos);
+  EXPECT_THAT(letter.err, ::testing::HasSubstr(": illegal option -- x\n"));
+  EXPECT_THAT(letter.out, ::testing::Not(::testing::HasSubstr("Cryptic usage")));
 
   const ProgramRun inside = run({"-x?"});
-  EXPECT_NE(inside.out.find("Cryptic usage"), std::string::npos);
+  EXPECT_THAT(inside.out, ::testing::HasSubstr("Cryptic usage"));
 
   const ProgramRun missing_argument = run({"-d"});
-  EXPECT_NE(missing_argument.err.find(": options requires an argument -- d\n"), std::string::npos);
+  EXPECT_THAT(missing_argument.err, ::testing::HasSubstr(": options requires an argument -- d\n"));
 }
 
 std::size_t count_of(const std::string& text, const std::string& part) {
@@ -222,21 +217,21 @@ TEST_F(Startup, OddCommandLinesEndNormally) {
   const ProgramRun dashes = run({"--", "-s"});
   EXPECT_EQ(dashes.exit_code, 0);
   EXPECT_EQ(dashes.err, "");
-  EXPECT_EQ(read("VELLOMAR.LOG").find("Executing command line options"), std::string::npos);
+  EXPECT_THAT(read("VELLOMAR.LOG"), ::testing::Not(::testing::HasSubstr("Executing command line options")));
 
   const ProgramRun empty_word = run({"", "LIST"});
   EXPECT_EQ(empty_word.exit_code, 0);
   ASSERT_GE(empty_word.out.size(), 2u);
   EXPECT_EQ(empty_word.out.substr(empty_word.out.size() - 2), "\n ");
-  EXPECT_NE(read("VELLOMAR.LOG").find("  Executing verbose options  LIST\r\n"), std::string::npos);
+  EXPECT_THAT(read("VELLOMAR.LOG"), ::testing::HasSubstr("  Executing verbose options  LIST\r\n"));
 
   const ProgramRun bytes = run({"-f", "\x01\xff\x80"});
   EXPECT_EQ(bytes.exit_code, 0);
-  EXPECT_NE(bytes.out.find("Can't find area \x01\xff\x80\n"), std::string::npos);
+  EXPECT_THAT(bytes.out, ::testing::HasSubstr("Can't find area \x01\xff\x80\n"));
 
   const ProgramRun question = run({"?", "?", "", "-x"});
   EXPECT_EQ(question.exit_code, 0);
-  EXPECT_NE(question.out.find("\nVerbose usage: Vellomar <arguments> [options]"), std::string::npos);
+  EXPECT_THAT(question.out, ::testing::HasSubstr("\nVerbose usage: Vellomar <arguments> [options]"));
 }
 
 TEST_F(Startup, WordsBeyondTheThirtySlotsAreDropped) {
@@ -254,7 +249,7 @@ TEST_F(Startup, WordsBeyondTheThirtySlotsAreDropped) {
   last_needs_more.insert(last_needs_more.end(), {"-d", "COOKING"});  // COOKING is the 31st word
   const ProgramRun cut = run(last_needs_more);
   EXPECT_EQ(cut.exit_code, 0);
-  EXPECT_NE(cut.err.find(": options requires an argument -- d\n"), std::string::npos) << cut.err;
+  EXPECT_THAT(cut.err, ::testing::HasSubstr(": options requires an argument -- d\n")) << cut.err;
 }
 
 TEST_F(Startup, DisplayPicksTheLayoutFromTheThirdWord) {
@@ -262,24 +257,22 @@ TEST_F(Startup, DisplayPicksTheLayoutFromTheThirdWord) {
   run({"AUTO"});  // the first run writes the configuration and says so
   const std::string banner_only = run({"AUTO"}).out;
 
-  EXPECT_NE(run({"DISPLAY", "cooking"}).out.find("\nCOOKING             \n     Recipes and kitchen talk"),
-            std::string::npos);
-  EXPECT_NE(run({"DISPLAY", "cooking", "modupd"}).out.find("\nTAGname COOKING\nTITLe   Recipes and kitchen talk"),
-            std::string::npos);
-  EXPECT_NE(run({"DISPLAY", "COOKING", "Html"}).out.find("\n<p>\n<a name=\"COOKING\">"), std::string::npos);
+  EXPECT_THAT(run({"DISPLAY", "cooking"}).out, ::testing::HasSubstr("\nCOOKING             \n     Recipes and kitchen talk"));
+  EXPECT_THAT(run({"DISPLAY", "cooking", "modupd"}).out, ::testing::HasSubstr("\nTAGname COOKING\nTITLe   Recipes and kitchen talk"));
+  EXPECT_THAT(run({"DISPLAY", "COOKING", "Html"}).out, ::testing::HasSubstr("\n<p>\n<a name=\"COOKING\">"));
   EXPECT_EQ(run({"DISPLAY", "cooking", "LIKE"}).out, banner_only);  // no format file named
   EXPECT_EQ(run({"DISPLAY", "NOPE"}).out, banner_only);
   const std::string log = read("VELLOMAR.LOG");
-  EXPECT_NE(log.find("  Displaying echo cooking\r\n"), std::string::npos);
-  EXPECT_NE(log.find("  Displaying echo NOPE\r\n"), std::string::npos);
+  EXPECT_THAT(log, ::testing::HasSubstr("  Displaying echo cooking\r\n"));
+  EXPECT_THAT(log, ::testing::HasSubstr("  Displaying echo NOPE\r\n"));
 }
 
 TEST_F(Startup, DeleteWithATagDropsThatEcho) {
   write_database({echo("FIRST", "One"), echo("COOKING", "Recipes and kitchen talk")});
   const ProgramRun r = run({"DELETE", "cooking"}, "NNN");
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_NE(r.out.find("\nAnnounce the deletion (Y/n)? "), std::string::npos);
-  EXPECT_NE(read("VELLOMAR.LOG").find("  Deleting echo cooking\r\n"), std::string::npos);
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\nAnnounce the deletion (Y/n)? "));
+  EXPECT_THAT(read("VELLOMAR.LOG"), ::testing::HasSubstr("  Deleting echo cooking\r\n"));
   const std::string bytes = read("VELLOMAR.DAT");
   ASSERT_EQ(bytes.size(), 2 * kEchoSize);
   ECHO first, second;
@@ -292,7 +285,7 @@ TEST_F(Startup, DeleteWithATagDropsThatEcho) {
 TEST_F(Startup, EditOfAMissingTagSaysSoAndWaits) {
   const ProgramRun r = run({"EDIT"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_NE(r.out.find("Can't find area ; get short list and retry\n\n - any key - "), std::string::npos);
+  EXPECT_THAT(r.out, ::testing::HasSubstr("Can't find area ; get short list and retry\n\n - any key - "));
 }
 
 TEST_F(Startup, GarbageFilesNeverCrashTheProgram) {

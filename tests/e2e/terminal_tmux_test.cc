@@ -1,5 +1,6 @@
 // vellomar on a real terminal, driven through tmux: the animated banner in colour, and the
 // keyboard put back as it was however the program ends.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -52,14 +53,14 @@ TEST_F(TerminalSession, BannerIsDrawnInColourAndTheListFollows) {
                          "; echo \"[exit $?]\"; read done"));
   ASSERT_TRUE(tmux.wait_for("[exit ")) << tmux.capture();
   const std::string screen = tmux.capture();
-  EXPECT_NE(screen.find("Vellomar Version 3.48"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("KEEPER_CHAT         About KEEPER_CHAT"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("COOKING             About COOKING"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("[exit 0]"), std::string::npos) << screen;
+  EXPECT_THAT(screen, ::testing::HasSubstr("Vellomar Version 3.48")) << screen;
+  EXPECT_THAT(screen, ::testing::HasSubstr("KEEPER_CHAT         About KEEPER_CHAT")) << screen;
+  EXPECT_THAT(screen, ::testing::HasSubstr("COOKING             About COOKING")) << screen;
+  EXPECT_THAT(screen, ::testing::HasSubstr("[exit 0]")) << screen;
   // The terminal answered the probe, so the title came through the ANSI writer in bright white.
   const std::string coloured = tmux.capture(/*escapes=*/true);
-  EXPECT_NE(coloured.find("\x1b[1m"), std::string::npos) << coloured;
-  EXPECT_EQ(screen.find("[6n"), std::string::npos) << "the probe's answer was swallowed";
+  EXPECT_THAT(coloured, ::testing::HasSubstr("\x1b[1m")) << coloured;
+  EXPECT_THAT(screen, ::testing::Not(::testing::HasSubstr("[6n"))) << "the probe's answer was swallowed";
 }
 
 TEST_F(TerminalSession, KeyboardModeIsRestoredAfterANormalEndAndAfterSigterm) {
@@ -78,7 +79,7 @@ TEST_F(TerminalSession, KeyboardModeIsRestoredAfterANormalEndAndAfterSigterm) {
   ASSERT_FALSE(before.empty());
   EXPECT_EQ(slurp(keeper + "/after_normal.txt"), before);
   EXPECT_EQ(slurp(keeper + "/after_term.txt"), before);
-  EXPECT_NE(tmux.capture().find("[second 143]"), std::string::npos) << "ended by SIGTERM: " << tmux.capture();
+  EXPECT_THAT(tmux.capture(), ::testing::HasSubstr("[second 143]")) << "ended by SIGTERM: " << tmux.capture();
 }
 
 }  // namespace

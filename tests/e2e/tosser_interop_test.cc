@@ -2,6 +2,7 @@
 // posted packet is tossed into its area, and netmail is scanned and packed for its route.
 // Tosser habits are met here, not in our formats: it opens only "N.msg" and "*.pkt" names,
 // and keeps 1.msg of a *.MSG area as its high-water mark.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,7 +26,7 @@ namespace {
 
 namespace fsys = std::filesystem;
 using namespace std::string_literals;
-using testing::make_node;
+using testing::node_of;
 using testing::OutputFixture;
 
 bool have_crashmail() { return std::system("command -v crashmail >/dev/null 2>&1") == 0; }
@@ -113,10 +114,10 @@ TEST_F(TosserInterop, APostedPacketIsTossedIntoItsArea) {
     EXPECT_EQ(h.subject.view(), "news.txt");
     EXPECT_EQ(h.date_text.view(), "01 Dec 03  13:07:08");
     const std::string text = msg.substr(kMessageHeaderSize);
-    EXPECT_NE(text.find("First line of the news\r\n-!- not a tear line\r\nLast line\r\n\r--- Vellomar 3.48\r"), std::string::npos) << text;
-    EXPECT_NE(text.find("\x01MSGID: 8:8101/999 "), std::string::npos) << text;
-    EXPECT_NE(text.find(" * Origin: The Keeper's Desk (8:8101/999.0)"), std::string::npos) << text;
-    EXPECT_EQ(text.find("AREA:"), std::string::npos) << "the tosser takes the AREA line off";
+    EXPECT_THAT(text, ::testing::HasSubstr("First line of the news\r\n-!- not a tear line\r\nLast line\r\n\r--- Vellomar 3.48\r")) << text;
+    EXPECT_THAT(text, ::testing::HasSubstr("\x01MSGID: 8:8101/999 ")) << text;
+    EXPECT_THAT(text, ::testing::HasSubstr(" * Origin: The Keeper's Desk (8:8101/999.0)")) << text;
+    EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr("AREA:"))) << "the tosser takes the AREA line off";
   }
   EXPECT_FALSE(fs->exists("SECURE/1fa503e7.pkt")) << "a tossed packet is removed";
 }
@@ -126,8 +127,8 @@ TEST_F(TosserInterop, NetmailIsScannedAndPackedWithItsAddressesAndAttributes) {
   write("NET/1.msg", std::string(kMessageHeaderSize, '\0'));  // the tosser's high-water mark
   ASSERT_EQ(highmail(*fs, cfg, screen, state), 0);
   cfg.replybit = 0x01 | 0x02;  // Private and Crash
-  const NODE from = make_node("Echo Keeper", 8, 8101, 999, 0);
-  const NODE to = make_node("Point Sysop", 2, 250, 100, 5);
+  const NODE from = node_of("Echo Keeper", 8, 8101, 999, 0);
+  const NODE to = node_of("Point Sysop", 2, 250, 100, 5);
   const std::optional<std::string> path = next_msgname(*fs, cfg, screen, state, "NET\\");
   ASSERT_EQ(path, "NET\\2.MSG");
   state.header.subject.assign_clean("Your listing");
@@ -154,10 +155,10 @@ TEST_F(TosserInterop, NetmailIsScannedAndPackedWithItsAddressesAndAttributes) {
   EXPECT_EQ(pm.dest_node, 100);
   EXPECT_EQ(pm.attribute & (kAttrPrivate | kAttrCrash), kAttrPrivate | kAttrCrash);
   const std::string names = pkt.substr(kPacketHeaderSize + kPackedMessageHeaderSize);
-  EXPECT_NE(names.find("Point Sysop\0Echo Keeper\0Your listing\0"s), std::string::npos);
-  EXPECT_NE(names.find("\x01INTL 2:250/100 8:8101/999\r"), std::string::npos);
-  EXPECT_NE(names.find("\x01TOPT 5\r"), std::string::npos);
-  EXPECT_NE(names.find("Hello point\r\nSecond line\r\n\r--- Vellomar 3.48\r"), std::string::npos) << names;
+  EXPECT_THAT(names, ::testing::HasSubstr("Point Sysop\0Echo Keeper\0Your listing\0"s));
+  EXPECT_THAT(names, ::testing::HasSubstr("\x01INTL 2:250/100 8:8101/999\r"));
+  EXPECT_THAT(names, ::testing::HasSubstr("\x01TOPT 5\r"));
+  EXPECT_THAT(names, ::testing::HasSubstr("Hello point\r\nSecond line\r\n\r--- Vellomar 3.48\r")) << names;
   // The scanned message is marked as sent in place.
   EXPECT_NE(header_of(read("NET/2.msg")).attribute & 0x0008, 0) << log_text;
 }
@@ -179,8 +180,8 @@ TEST_F(TosserInterop, AFileAttachRuleSubmissionIsScannedWithItsFile) {
   Context ctx(*fs, clock, terminal, runner);
   ctx.cfg = cfg;
   ctx.cfg.ruletype = 1;
-  ctx.cfg.SubmitFrom = make_node("Echo Keeper", 8, 8101, 999, 0);
-  ctx.cfg.OtherListKeeper = make_node("ECHOLIST", 8, 8101, 1, 0);
+  ctx.cfg.SubmitFrom = node_of("Echo Keeper", 8, 8101, 999, 0);
+  ctx.cfg.OtherListKeeper = node_of("ECHOLIST", 8, 8101, 1, 0);
   ctx.current_echo.areatag.assign("FIDO");
   ctx.current_echo.RuleFile.assign("FIDO.RUL");
   ctx.current_echo.password.assign("secret");
@@ -207,8 +208,8 @@ TEST_F(TosserInterop, AFileAttachRuleSubmissionIsScannedWithItsFile) {
   EXPECT_EQ(pm.dest_node, 1);
   const std::string body = packed.substr(kPacketHeaderSize + kPackedMessageHeaderSize);
   // Packed, the subject names the file without its folder, as the receiving side expects.
-  EXPECT_NE(body.find("ECHOLIST\0Echo Keeper\0FIDO.RUL\0"s), std::string::npos) << body;
-  EXPECT_NE(body.find("\r\nTAG FIDO\r\nPASSword secret"), std::string::npos) << body;
+  EXPECT_THAT(body, ::testing::HasSubstr("ECHOLIST\0Echo Keeper\0FIDO.RUL\0"s)) << body;
+  EXPECT_THAT(body, ::testing::HasSubstr("\r\nTAG FIDO\r\nPASSword secret")) << body;
   // The tosser found the file by our subject and queued it (a copy of it) for the mailer.
   const std::size_t at = attach_list.find_first_not_of("^#~");
   ASSERT_NE(at, std::string::npos) << log_text;

@@ -2,6 +2,7 @@
 // fields and the order of the fields.
 #include "editing/echo_form.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -99,7 +100,7 @@ TEST(LongDescription, LimitIsMeasuredOnTheTextSoFar) {
   EXPECT_EQ(text.size(), 895u + 5u);
   lines.insert(lines.begin(), std::string(1, 'x'));  // now 897 before "last": dropped
   lines.back() = "more";
-  EXPECT_EQ(join_long_description(lines).find("more"), std::string::npos);
+  EXPECT_THAT(join_long_description(lines), ::testing::Not(::testing::HasSubstr("more")));
 }
 
 struct AddressCase {

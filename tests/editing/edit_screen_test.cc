@@ -13,6 +13,7 @@
 #include "core/follow_up_actions.h"
 #include "core/history.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
@@ -61,11 +62,7 @@ class EditScreen : public ::testing::Test {
     tc.ctx->follow_up = &follow_ups;
   }
   void use_database(const std::vector<ECHO>& echoes) {
-    std::string bytes;
-    for (const ECHO& e : echoes) {
-      const std::vector<std::uint8_t> image = write_echo_record(e);
-      bytes.append(image.begin(), image.end());
-    }
+    std::string bytes = testing::database_bytes(echoes);
     tc.write("VELLOMAR.DAT", bytes);
     ASSERT_EQ(open_database(*tc.ctx, "VELLOMAR.DAT"), 0);
     ASSERT_EQ(build_tag_index(*tc.ctx), 0);

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,11 +14,16 @@
 #include "housekeeping/database_sort.h"
 #include "housekeeping/weed_and_burn.h"
 #include "tests/core/core_test_helpers.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
 
+using testing::database_bytes;
+using testing::database_records;
+using testing::FaultFileSystem;
 using testing::TestContext;
 
 ECHO make_echo(std::string_view tag, date update = {2026, 1, 12}, std::int8_t status = kStatusActive) {
@@ -29,29 +35,9 @@ ECHO make_echo(std::string_view tag, date update = {2026, 1, 12}, std::int8_t st
   return e;
 }
 
-std::string file_of(const std::vector<ECHO>& echoes) {
-  std::string bytes;
-  for (const ECHO& e : echoes) {
-    const std::vector<std::uint8_t> image = write_echo_record(e);
-    bytes.append(image.begin(), image.end());
-  }
-  return bytes;
-}
-
-std::vector<ECHO> records_of(const std::string& bytes) {
-  std::vector<ECHO> out;
-  for (std::size_t at = 0; at + kEchoSize <= bytes.size(); at += kEchoSize) {
-    ECHO e;
-    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data()) + at;
-    EXPECT_TRUE(read_echo_record(std::span<const std::uint8_t>(p, kEchoSize), e));
-    out.push_back(e);
-  }
-  return out;
-}
-
 std::vector<std::string> tags_of(const std::string& bytes) {
   std::vector<std::string> tags;
-  for (const ECHO& e : records_of(bytes)) tags.push_back(e.areatag.str());
+  for (const ECHO& e : database_records(bytes)) tags.push_back(e.areatag.str());
   return tags;
 }
 
@@ -118,7 +104,7 @@ class Housekeeping : public ::testing::Test {
  protected:
   Context& ctx() { return *tc.ctx; }
   void use_database(const std::vector<ECHO>& echoes, const std::string& name = "VELLOMAR.DAT") {
-    tc.write(name, file_of(echoes));
+    tc.write(name, database_bytes(echoes));
     ASSERT_EQ(open_database(ctx(), name), 0);
     ASSERT_EQ(build_tag_index(ctx()), 0);
     tc.terminal.output.clear();
@@ -136,7 +122,7 @@ TEST_F(Housekeeping, WeedMarksOnlyEchoesOlderThanThePurgePeriod) {
                 make_echo("FRESH", {2026, 1, 12}, kStatusUnlisted)});
   const std::string before = stored();
   ASSERT_EQ(weed_outdated(ctx()), 0);
-  const std::vector<ECHO> after = records_of(stored());
+  const std::vector<ECHO> after = database_records(stored());
   ASSERT_EQ(after.size(), 5u);
   EXPECT_EQ(after[0].ActiveStatus, kStatusActive);
   EXPECT_EQ(after[1].ActiveStatus, kStatusDeleted);
@@ -160,13 +146,13 @@ TEST_F(Housekeeping, WeedMarksOnlyEchoesOlderThanThePurgePeriod) {
 
 TEST_F(Housekeeping, WeedOfAPartialRecordLeavesItAlone) {
   ctx().cfg.PurgePeriod = 180;
-  tc.write("VELLOMAR.DAT", file_of({make_echo("OLD", {2020, 1, 1})}) + std::string(100, 'x'));
+  tc.write("VELLOMAR.DAT", database_bytes({make_echo("OLD", {2020, 1, 1})}) + std::string(100, 'x'));
   ASSERT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
   ASSERT_EQ(weed_outdated(ctx()), 0);
   const std::string after = stored();
   ASSERT_EQ(after.size(), kEchoSize + 100);
   EXPECT_EQ(after.substr(kEchoSize), std::string(100, 'x'));
-  EXPECT_EQ(records_of(after)[0].ActiveStatus, kStatusDeleted);
+  EXPECT_EQ(database_records(after)[0].ActiveStatus, kStatusDeleted);
 }
 
 TEST_F(Housekeeping, SortOrdersByCaseAndKeepsEveryByte) {
@@ -175,9 +161,9 @@ TEST_F(Housekeeping, SortOrdersByCaseAndKeepsEveryByte) {
   use_database({b, make_echo("A"), make_echo("a")});
   ASSERT_EQ(sort_database(ctx(), ""), 0);
   EXPECT_EQ(tags_of(stored()), (std::vector<std::string>{"A", "a", "b"}));
-  EXPECT_EQ(records_of(stored())[2], b);
+  EXPECT_EQ(database_records(stored())[2], b);
   EXPECT_EQ(tc.terminal.output.substr(0, 27), "\nSorting echoes in database");
-  EXPECT_NE(tc.terminal.output.find("b (0)\rA (2481)\ra (4962)\rA (2481)\ra (4962)\rb (0)\r"), std::string::npos)
+  EXPECT_THAT(tc.terminal.output, ::testing::HasSubstr("b (0)\rA (2481)\ra (4962)\rA (2481)\ra (4962)\rb (0)\r"))
       << tc.terminal.output;
   EXPECT_FALSE(tc.exists("echolist.srt"));
   EXPECT_FALSE(tc.exists("echolist.bak"));
@@ -208,7 +194,7 @@ TEST_F(Housekeeping, EqualKeysKeepTheExchangeOrder) {
 
 TEST_F(Housekeeping, SortOfAnotherDatabaseByName) {
   use_database({make_echo("Z")});
-  tc.write("OTHER.DAT", file_of({make_echo("y"), make_echo("x")}));
+  tc.write("OTHER.DAT", database_bytes({make_echo("y"), make_echo("x")}));
   ctx().cfg.database.assign("VELLOMAR.DAT");
   ASSERT_EQ(sort_database(ctx(), "OTHER.DAT"), 0);
   EXPECT_EQ(tags_of(stored("OTHER.DAT")), (std::vector<std::string>{"x", "y"}));
@@ -222,7 +208,7 @@ TEST_F(Housekeeping, SortOfAnotherDatabaseByName) {
 TEST_F(Housekeeping, PackOfAnotherDatabaseByName) {
   use_database({make_echo("Z")});
   ctx().cfg.database.assign("VELLOMAR.DAT");
-  tc.write("OTHER.DAT", file_of({make_echo("y"), make_echo("GONE", {}, kStatusDeleted), make_echo("x")}));
+  tc.write("OTHER.DAT", database_bytes({make_echo("y"), make_echo("GONE", {}, kStatusDeleted), make_echo("x")}));
   ASSERT_EQ(burn_deleted(ctx(), "OTHER.DAT"), 0);
   EXPECT_EQ(tags_of(stored("OTHER.DAT")), (std::vector<std::string>{"y", "x"}));
   EXPECT_EQ(ctx().cfg.database.str(), "OTHER.DAT");
@@ -234,7 +220,7 @@ TEST_F(Housekeeping, SortOrPackOfAMissingDatabaseCreatesNothing) {
   use_database({make_echo("Z")});
   ctx().cfg.database.assign("VELLOMAR.DAT");
   EXPECT_EQ(sort_database(ctx(), "NOSUCH.DAT"), 1);
-  EXPECT_NE(tc.terminal.output.find("Error encountered while opening NOSUCH.DAT"), std::string::npos);
+  EXPECT_THAT(tc.terminal.output, ::testing::HasSubstr("Error encountered while opening NOSUCH.DAT"));
   EXPECT_FALSE(tc.exists("NOSUCH.DAT"));
   EXPECT_EQ(burn_deleted(ctx(), "NOSUCH.DAT"), 1);
   EXPECT_FALSE(tc.exists("NOSUCH.DAT"));
@@ -248,47 +234,22 @@ TEST_F(Housekeeping, ASortThatCannotCreateItsWorkFileSaysSoAndStillFindsEchoes) 
   const std::string before = stored();
   std::filesystem::create_directory(tc.dir.file("echolist.srt"));
   EXPECT_EQ(sort_database(ctx(), ""), 1);
-  EXPECT_NE(tc.terminal.output.find("\nCan't create echolist.srt"), std::string::npos) << tc.terminal.output;
+  EXPECT_THAT(tc.terminal.output, ::testing::HasSubstr("\nCan't create echolist.srt")) << tc.terminal.output;
   EXPECT_EQ(stored(), before);
   // The index released for the sort is there again for the rest of the run.
   EXPECT_EQ(find_echo(ctx(), "b"), 0);
   EXPECT_EQ(find_echo(ctx(), "a"), 0);
 }
 
-// Files opened under `name` refuse every write, as on a full disk.
-class FailingWrites : public ForwardingFileSystem {
- public:
-  FailingWrites(FileSystem& target, std::string name) : ForwardingFileSystem(target), name_(std::move(name)) {}
-  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
-    Status s = ForwardingFileSystem::open(path, mode, file);
-    if (s.ok() && path == name_) file = std::make_unique<Refusing>(std::move(file));
-    return s;
-  }
-
- private:
-  class Refusing : public File {
-   public:
-    explicit Refusing(std::unique_ptr<File> f) : f_(std::move(f)) {}
-    Status read(std::span<std::uint8_t> b, std::size_t& got) override { return f_->read(b, got); }
-    Status write(std::span<const std::uint8_t>) override { return Status::io_error("disk full"); }
-    Status seek(std::int64_t offset) override { return f_->seek(offset); }
-    std::int64_t tell() const override { return f_->tell(); }
-    Status size(std::int64_t& bytes) const override { return f_->size(bytes); }
-    Status flush(bool sync) override { return f_->flush(sync); }
-
-   private:
-    std::unique_ptr<File> f_;
-  };
-  std::string name_;
-};
-
 TEST_F(Housekeeping, APackOfAnotherDatabaseThatFailsHalfWayIndexesTheOpenOne) {
-  FailingWrites fs(*tc.fs, "echolist.upd");
+  // The pack's work file refuses every write, as on a full disk.
+  FaultFileSystem fs(*tc.fs);
+  fs.full_after("echolist.upd", 0);
   Context ctx(fs, tc.clock, tc.terminal, tc.runner);
-  tc.write("VELLOMAR.DAT", file_of({make_echo("Z")}));
+  tc.write("VELLOMAR.DAT", database_bytes({make_echo("Z")}));
   ASSERT_EQ(open_database(ctx, "VELLOMAR.DAT"), 0);
   ASSERT_EQ(build_tag_index(ctx), 0);
-  const std::string other = file_of({make_echo("y"), make_echo("GONE", {}, kStatusDeleted), make_echo("x")});
+  const std::string other = database_bytes({make_echo("y"), make_echo("GONE", {}, kStatusDeleted), make_echo("x")});
   tc.write("OTHER.DAT", other);
   EXPECT_EQ(burn_deleted(ctx, "OTHER.DAT"), 1);
   EXPECT_EQ(tc.read("OTHER.DAT"), other);
@@ -331,15 +292,14 @@ TEST_F(Housekeeping, PackBurnsDeletedEchoesAndOnlyPlainRuleFiles) {
 }
 
 TEST_F(Housekeeping, PackAndSortKeepAPartialRecordAtTheEnd) {
-  const std::string tail = file_of({make_echo("CUT.SHORT")}).substr(0, 700);
-  tc.write("VELLOMAR.DAT", file_of({make_echo("b"), make_echo("B", {}, kStatusDeleted), make_echo("a")}) + tail);
+  const std::string tail = database_bytes({make_echo("CUT.SHORT")}).substr(0, 700);
+  tc.write("VELLOMAR.DAT", database_bytes({make_echo("b"), make_echo("B", {}, kStatusDeleted), make_echo("a")}) + tail);
   ASSERT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
   ASSERT_EQ(burn_deleted(ctx(), ""), 0);
-  EXPECT_EQ(stored(), file_of({make_echo("b"), make_echo("a")}) + tail);
-  EXPECT_NE(tc.terminal.output.find("\nThe last 700 bytes of VELLOMAR.DAT are not a whole record; they stay at its end"),
-            std::string::npos);
+  EXPECT_EQ(stored(), database_bytes({make_echo("b"), make_echo("a")}) + tail);
+  EXPECT_THAT(tc.terminal.output, ::testing::HasSubstr("\nThe last 700 bytes of VELLOMAR.DAT are not a whole record; they stay at its end"));
   ASSERT_EQ(sort_database(ctx(), ""), 0);
-  EXPECT_EQ(stored(), file_of({make_echo("a"), make_echo("b")}) + tail);
+  EXPECT_EQ(stored(), database_bytes({make_echo("a"), make_echo("b")}) + tail);
   EXPECT_EQ(ctx().db.tags.count(), 2u);
 }
 
@@ -347,54 +307,12 @@ TEST_F(Housekeeping, AWholeDatabaseGetsNoPartialRecordNote) {
   use_database({make_echo("b"), make_echo("a")});
   ASSERT_EQ(sort_database(ctx(), ""), 0);
   ASSERT_EQ(burn_deleted(ctx(), ""), 0);
-  EXPECT_EQ(stored(), file_of({make_echo("a"), make_echo("b")}));
-  EXPECT_EQ(tc.terminal.output.find("not a whole record"), std::string::npos);
+  EXPECT_EQ(stored(), database_bytes({make_echo("a"), make_echo("b")}));
+  EXPECT_THAT(tc.terminal.output, ::testing::Not(::testing::HasSubstr("not a whole record")));
 }
 
-// Fails the n-th change of the file system (open for writing, link, rename, remove) and checks
-// at every change that the database's real name holds a complete database: the old or the new.
-class StepFailingFileSystem : public ForwardingFileSystem {
- public:
-  StepFailingFileSystem(FileSystem& target, TestContext& tc, std::vector<std::string> allowed)
-      : ForwardingFileSystem(target), tc_(tc), allowed_(std::move(allowed)) {}
-  int fail_at = -1;
-  int steps = 0;
-  bool always_complete = true;
-
-  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
-    if (mode != OpenMode::kRead && step()) return Status::io_error(path + ": injected");
-    return ForwardingFileSystem::open(path, mode, file);
-  }
-  Status link(const std::string& a, const std::string& b) override {
-    if (step()) return Status::io_error(a + ": injected");
-    return check(ForwardingFileSystem::link(a, b));
-  }
-  Status rename(const std::string& a, const std::string& b) override {
-    if (step()) return Status::io_error(a + ": injected");
-    return check(ForwardingFileSystem::rename(a, b));
-  }
-  Status remove(const std::string& a) override {
-    if (step()) return Status::io_error(a + ": injected");
-    return check(ForwardingFileSystem::remove(a));
-  }
-
- private:
-  bool step() {
-    check_now();
-    return steps++ == fail_at;
-  }
-  Status check(Status s) {
-    check_now();
-    return s;
-  }
-  void check_now() {
-    const std::string now = tc_.read("VELLOMAR.DAT");
-    if (std::find(allowed_.begin(), allowed_.end(), now) == allowed_.end()) always_complete = false;
-  }
-  TestContext& tc_;
-  std::vector<std::string> allowed_;
-};
-
+// The n-th change of the file system (open for writing, link, rename, remove) fails; at
+// every change the database's real name must hold a complete database: the old or the new.
 struct ReplaceCase {
   const char* name;
   bool pack;
@@ -405,25 +323,32 @@ class ReplacementFailure : public ::testing::TestWithParam<ReplaceCase> {};
 TEST_P(ReplacementFailure, EveryStepLeavesACompleteDatabase) {
   const bool pack = GetParam().pack;
   const std::vector<ECHO> old_records = {make_echo("b"), make_echo("GONE", {}, kStatusDeleted), make_echo("a")};
-  const std::string old_bytes = file_of(old_records);
-  const std::string new_bytes = pack ? file_of({make_echo("b"), make_echo("a")})
-                                     : file_of({make_echo("GONE", {}, kStatusDeleted), make_echo("a"), make_echo("b")});
+  const std::string old_bytes = database_bytes(old_records);
+  const std::string new_bytes = pack ? database_bytes({make_echo("b"), make_echo("a")})
+                                     : database_bytes({make_echo("GONE", {}, kStatusDeleted), make_echo("a"), make_echo("b")});
   int total_steps = -1;
   for (int fail_at = 0;; ++fail_at) {
     TestContext tc;
-    StepFailingFileSystem fs(*tc.fs, tc, {old_bytes, new_bytes});
+    FaultFileSystem fs(*tc.fs);
+    bool always_complete = true;
+    fs.on_change = [&] {
+      const std::string now = tc.read("VELLOMAR.DAT");
+      if (now != old_bytes && now != new_bytes) always_complete = false;
+    };
     Context ctx(fs, tc.clock, tc.terminal, tc.runner);
     tc.write("VELLOMAR.DAT", old_bytes);
     ASSERT_EQ(open_database(ctx, "VELLOMAR.DAT"), 0);
-    fs.fail_at = fail_at;
+    const int changes_before = fs.changes();
+    fs.fail_change(changes_before + fail_at + 1);
     const int result = pack ? burn_deleted(ctx, "") : sort_database(ctx, "");
-    EXPECT_TRUE(fs.always_complete) << "failure at step " << fail_at;
+    EXPECT_TRUE(always_complete) << "failure at step " << fail_at;
     const std::string now = tc.read("VELLOMAR.DAT");
     EXPECT_TRUE(now == old_bytes || now == new_bytes) << "failure at step " << fail_at;
-    if (fail_at >= fs.steps) {  // no step failed: the run went through
+    const int steps = fs.changes() - changes_before;
+    if (fail_at >= steps) {  // no step failed: the run went through
       EXPECT_EQ(result, 0);
       EXPECT_EQ(now, new_bytes);
-      total_steps = fs.steps;
+      total_steps = steps;
       break;
     }
     if (now == old_bytes) {

@@ -3,16 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/echo_record.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
 
+using testing::database_records;
 const date kToday{2026, 22, 12};
 
 struct ImportFixture {
@@ -182,63 +186,24 @@ TEST(ElistImport, TheDefaultFileMissing) {
   EXPECT_FALSE(f.t.exists("CONVERTS.DAT.new"));
 }
 
-class RefusingFileSystem : public ForwardingFileSystem {
- public:
-  using ForwardingFileSystem::ForwardingFileSystem;
-  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
-    if (mode == OpenMode::kCreate) return Status::io_error(path + ": No space left on device");
-    return ForwardingFileSystem::open(path, mode, file);
-  }
-};
-
 TEST(ElistImport, ConvertsThatCannotBeCreatedIsSaid) {
   ImportFixture f;
   f.t.write("ELIST.CUT", kThreeEntries);
   f.t.write("CONVERTS.DAT", "kept");
-  RefusingFileSystem refusing(*f.t.fs);
+  testing::FaultFileSystem refusing(*f.t.fs);
+  refusing.fail(testing::FileOp::kCreate, "*", 0, ENOSPC);
   ImportIo io{refusing, f.out, {}, kToday, 2};
   EXPECT_EQ(elist_import(io, f.elist_file, "", f.echo).result, ImportResult::kOutputFailed);
   EXPECT_EQ(f.out.str(), "\nCan't create CONVERTS.DAT: CONVERTS.DAT.new: No space left on device\n");
   EXPECT_EQ(f.t.read("CONVERTS.DAT"), "kept");
 }
 
-// A file whose reads fail once `limit` bytes have been read.
-class FailingFile : public File {
- public:
-  FailingFile(std::unique_ptr<File> inner, std::size_t limit) : inner_(std::move(inner)), left_(limit) {}
-  Status read(std::span<std::uint8_t> buffer, std::size_t& got) override {
-    got = 0;
-    if (left_ == 0) return Status::io_error("ELIST.CUT: Input/output error");
-    Status s = inner_->read(buffer.first(std::min(buffer.size(), left_)), got);
-    left_ -= got;
-    return s;
-  }
-  Status write(std::span<const std::uint8_t> bytes) override { return inner_->write(bytes); }
-  Status seek(std::int64_t offset) override { return inner_->seek(offset); }
-  std::int64_t tell() const override { return inner_->tell(); }
-  Status size(std::int64_t& bytes) const override { return inner_->size(bytes); }
-  Status flush(bool sync) override { return inner_->flush(sync); }
-
- private:
-  std::unique_ptr<File> inner_;
-  std::size_t left_;
-};
-
-class FailingReadFileSystem : public ForwardingFileSystem {
- public:
-  using ForwardingFileSystem::ForwardingFileSystem;
-  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
-    Status s = ForwardingFileSystem::open(path, mode, file);
-    if (s.ok() && mode == OpenMode::kRead) file = std::make_unique<FailingFile>(std::move(file), 700);
-    return s;
-  }
-};
-
 TEST(ElistImport, AReadErrorLeavesConvertsAsItWas) {
   ImportFixture f;
   f.t.write("ELIST.CUT", kThreeEntries);
   f.t.write("CONVERTS.DAT", "kept");
-  FailingReadFileSystem failing(*f.t.fs);
+  testing::FaultFileSystem failing(*f.t.fs);
+  failing.unreadable_after("ELIST.CUT", 700);
   ImportIo io{failing, f.out, {}, kToday, 2};
   EXPECT_EQ(elist_import(io, f.elist_file, "", f.echo).result, ImportResult::kReadFailed);
   EXPECT_EQ(f.out.str(),
@@ -271,16 +236,6 @@ const std::string kOldList =
     "Jane Roe 1/2\r\n"
     " Traffic: 5/mo Rest: Kids\r\n";
 
-std::vector<ECHO> records_of(const std::string& bytes) {
-  std::vector<ECHO> out;
-  for (std::size_t at = 0; at + 2481 <= bytes.size(); at += 2481) {
-    ECHO e;
-    EXPECT_TRUE(read_echo_record(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at, 2481), e));
-    out.push_back(e);
-  }
-  return out;
-}
-
 TEST(OldListImport, FourLineBlocksBecomeVersionZeroRecords) {
   ImportFixture f;
   f.t.write("OLD.LST", kOldList);
@@ -298,7 +253,7 @@ TEST(OldListImport, FourLineBlocksBecomeVersionZeroRecords) {
   const std::string bytes = f.t.read("CONVERTS.DAT");
   ASSERT_EQ(bytes.size(), 3u * 2481);
   EXPECT_EQ(bytes[0], '\0');  // version 0
-  const std::vector<ECHO> r = records_of(bytes);
+  const std::vector<ECHO> r = database_records(bytes);
   EXPECT_EQ(r[0].areatag.str(), "FAMILY.CHAT");
   EXPECT_EQ(r[0].group.str(), "CDN");
   EXPECT_EQ(r[0].ShortDesc.str(), "Family chat for all");
@@ -337,7 +292,7 @@ TEST(OldListImport, ABlockCutBeforeItsThirdLineIsNotWritten) {
   f.elist_file.assign("OLD.LST");
   ImportIo io = f.io();
   EXPECT_EQ(old_list_import(io, f.elist_file, f.echo).written, 1);
-  EXPECT_EQ(records_of(f.t.read("CONVERTS.DAT")).at(0).areatag.str(), "ONE");
+  EXPECT_EQ(database_records(f.t.read("CONVERTS.DAT")).at(0).areatag.str(), "ONE");
 }
 
 TEST(OldListImport, AfterSkipTheNextEntryStartsEmpty) {
@@ -348,7 +303,7 @@ TEST(OldListImport, AfterSkipTheNextEntryStartsEmpty) {
   int asked = 0;
   const EntryQuestion skip_first = [&asked](ECHO&) { return ++asked == 1 ? EntryChoice::kSkip : EntryChoice::kAccept; };
   EXPECT_EQ(old_list_import(io, f.elist_file, f.echo, skip_first).written, 2);
-  const std::vector<ECHO> r = records_of(f.t.read("CONVERTS.DAT"));
+  const std::vector<ECHO> r = database_records(f.t.read("CONVERTS.DAT"));
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[0].areatag.str(), "PLAIN.ECHO");
   EXPECT_EQ(r[0].distribution.str(), "");  // nothing left from the skipped entry

@@ -1,6 +1,7 @@
 // Forwarded listings (SUBMIT and the follow-up forward) and announcements.
 #include "netmail/forwarding.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "config/group_database.h"
@@ -9,20 +10,17 @@
 #include "netmail/follow_up_mail.h"
 #include "output/packet_writer.h"
 #include "tests/netmail/netmail_test_fixture.h"
+#include "tests/support/records.h"
 
 namespace vellomar::testing {
 namespace {
 
 using namespace std::string_literals;
 
-const NODE kMod = person("Mo Derator", 2, 250, 5, 0, "", "");
+const NODE kMod = node_of("Mo Derator", 2, 250, 5, 0, "", "");
 
 void write_groups(TestContext& t, const std::vector<GROUP>& groups) {
-  std::string bytes;
-  for (const GROUP& g : groups) {
-    const std::vector<std::uint8_t> image = write_group_record(g);
-    bytes.append(image.begin(), image.end());
-  }
+  std::string bytes = testing::group_bytes(groups);
   t.write(kGroupFile, bytes);
 }
 
@@ -93,9 +91,9 @@ TEST_F(Submit, ANewPasswordFromTheSubmissionSendsBothWords) {
 
 TEST_F(Submit, TheGroupsKeeperGetsItUnlessHisNetIsZero) {
   GROUP with_keeper = group("FN");
-  with_keeper.ListKeeper = person("", 2, 2, 3, 0, "", "");
+  with_keeper.ListKeeper = node_of("", 2, 2, 3, 0, "", "");
   GROUP netless = group("XN");
-  netless.ListKeeper = person("Netless Keeper", 2, 0, 3, 0, "", "");
+  netless.ListKeeper = node_of("Netless Keeper", 2, 0, 3, 0, "", "");
   write_groups(t, {with_keeper, netless});
   ECHO a = sample_echo("A", kMod);
   a.group.assign("fn");
@@ -110,13 +108,13 @@ TEST_F(Submit, TheGroupsKeeperGetsItUnlessHisNetIsZero) {
 
 TEST(ForwardWanted, UnlessTheMessengerIsTheOutsideKeepersOwnNode) {
   CFG cfg;
-  cfg.OtherListKeeper = person("Outside", 1, 100, 200, 0, "", "");
+  cfg.OtherListKeeper = node_of("Outside", 1, 100, 200, 0, "", "");
   cfg.defbit = kDefForward;
-  EXPECT_FALSE(forward_wanted(cfg, person("Him", 1, 100, 200, 0, "", "")));
-  EXPECT_TRUE(forward_wanted(cfg, person("Same net", 1, 100, 201, 0, "", "")));
-  EXPECT_TRUE(forward_wanted(cfg, person("Same node", 1, 101, 200, 0, "", "")));
+  EXPECT_FALSE(forward_wanted(cfg, node_of("Him", 1, 100, 200, 0, "", "")));
+  EXPECT_TRUE(forward_wanted(cfg, node_of("Same net", 1, 100, 201, 0, "", "")));
+  EXPECT_TRUE(forward_wanted(cfg, node_of("Same node", 1, 101, 200, 0, "", "")));
   cfg.defbit = 0;
-  EXPECT_FALSE(forward_wanted(cfg, person("Anyone", 2, 5, 6, 0, "", "")));
+  EXPECT_FALSE(forward_wanted(cfg, node_of("Anyone", 2, 5, 6, 0, "", "")));
 }
 
 using Announce = MailFixture;
@@ -130,10 +128,9 @@ TEST_F(Announce, DeletedWithNoDeletedEchoesStillPostsItsHeading) {
             "\nAnnouncing list of deleted echoes"
             "\n  Creating echolist delete announcement in AREA: ECHO.NEWS");
   const std::string bytes = packet(t);
-  EXPECT_NE(bytes.find("\0All\0Echo Announcer\0Deleted areas\0AREA:ECHO.NEWS\r\n"s), std::string::npos);
-  EXPECT_NE(bytes.find("\x01PID: Vellomar 3.48\rEcholist deletions ...\r\n\r\n\r--- Vellomar 3.48\r * Origin: The "
-                       "Desk (2:250/1.0)"),
-            std::string::npos);
+  EXPECT_THAT(bytes, ::testing::HasSubstr("\0All\0Echo Announcer\0Deleted areas\0AREA:ECHO.NEWS\r\n"s));
+  EXPECT_THAT(bytes, ::testing::HasSubstr("\x01PID: Vellomar 3.48\rEcholist deletions ...\r\n\r\n\r--- Vellomar 3.48\r * Origin: The "
+                       "Desk (2:250/1.0)"));
 }
 
 TEST_F(Announce, DeletedListsTheDeletedEchoes) {
@@ -142,8 +139,8 @@ TEST_F(Announce, DeletedListsTheDeletedEchoes) {
   database({sample_echo("KEPT", kMod), gone});
   EXPECT_EQ(announce(ctx(), netmail, "DELETED"), 0);
   const std::string bytes = packet(t);
-  EXPECT_NE(bytes.find("Echolist deletions ...\r\n\r\nGONE.ECHO"), std::string::npos);
-  EXPECT_EQ(bytes.find("KEPT"), std::string::npos);
+  EXPECT_THAT(bytes, ::testing::HasSubstr("Echolist deletions ...\r\n\r\nGONE.ECHO"));
+  EXPECT_THAT(bytes, ::testing::Not(::testing::HasSubstr("KEPT")));
 }
 
 TEST_F(Announce, TheAreaFallsBackFromTheGroupToTheConfigurationToTheEchosOwnTag) {
@@ -160,11 +157,10 @@ TEST_F(Announce, TheAreaFallsBackFromTheGroupToTheConfigurationToTheEchosOwnTag)
   cfg().ann_areatag.clear();
   EXPECT_EQ(announce(ctx(), netmail, "B.ECHO"), 0);
   const std::string bytes = packet(t);
-  EXPECT_NE(bytes.find("Update - A.ECHO\0AREA:FN.NEWS\r\n"s), std::string::npos);
-  EXPECT_NE(bytes.find("Update - B.ECHO\0AREA:ECHO.NEWS\r\n"s), std::string::npos);
-  EXPECT_NE(bytes.find("Update - B.ECHO\0AREA:B.ECHO\r\n"s), std::string::npos);
-  EXPECT_NE(console().find("\nAnnouncing echo A.ECHO\n  Creating echolist announcement in AREA: FN.NEWS for A.ECHO"),
-            std::string::npos);
+  EXPECT_THAT(bytes, ::testing::HasSubstr("Update - A.ECHO\0AREA:FN.NEWS\r\n"s));
+  EXPECT_THAT(bytes, ::testing::HasSubstr("Update - B.ECHO\0AREA:ECHO.NEWS\r\n"s));
+  EXPECT_THAT(bytes, ::testing::HasSubstr("Update - B.ECHO\0AREA:B.ECHO\r\n"s));
+  EXPECT_THAT(console(), ::testing::HasSubstr("\nAnnouncing echo A.ECHO\n  Creating echolist announcement in AREA: FN.NEWS for A.ECHO"));
   EXPECT_EQ(announce(ctx(), netmail, "NO.SUCH"), 1);
 }
 
@@ -179,9 +175,9 @@ TEST_F(Announce, AnUngroupedEchoNeverTakesADeletedGroupsArea) {
   EXPECT_EQ(announce(ctx(), netmail, "LONE"), 0);
   EXPECT_EQ(announce(ctx(), netmail, "ODD"), 0);
   const std::string bytes = packet(t);
-  EXPECT_EQ(bytes.find("STALE.AREA"), std::string::npos);
-  EXPECT_NE(bytes.find("Update - LONE\0AREA:ECHO.NEWS\r\n"s), std::string::npos);
-  EXPECT_NE(bytes.find("Update - ODD\0AREA:ECHO.NEWS\r\n"s), std::string::npos);
+  EXPECT_THAT(bytes, ::testing::Not(::testing::HasSubstr("STALE.AREA")));
+  EXPECT_THAT(bytes, ::testing::HasSubstr("Update - LONE\0AREA:ECHO.NEWS\r\n"s));
+  EXPECT_THAT(bytes, ::testing::HasSubstr("Update - ODD\0AREA:ECHO.NEWS\r\n"s));
 }
 
 TEST_F(Announce, ADeletedEchoSaysSoAndAnUnlistedOneHasNoHeading) {
@@ -194,10 +190,9 @@ TEST_F(Announce, ADeletedEchoSaysSoAndAnUnlistedOneHasNoHeading) {
   EXPECT_EQ(announce(ctx(), netmail, "GONE"), 0);
   EXPECT_EQ(announce(ctx(), netmail, "QUIET"), 0);
   const std::string bytes = packet(t);
-  EXPECT_NE(bytes.find("\rEcholist deletion ...\r\nTop\r\nGONE Talk about it \r\n   has been deleted from the "
-                       "Vellomar.\r\n\r\n\r--- Vellomar"),
-            std::string::npos);
-  EXPECT_NE(bytes.find("\x01PID: Vellomar 3.48\rTop\r\n\r\nQUIET"), std::string::npos);
+  EXPECT_THAT(bytes, ::testing::HasSubstr("\rEcholist deletion ...\r\nTop\r\nGONE Talk about it \r\n   has been deleted from the "
+                       "Vellomar.\r\n\r\n\r--- Vellomar"));
+  EXPECT_THAT(bytes, ::testing::HasSubstr("\x01PID: Vellomar 3.48\rTop\r\n\r\nQUIET"));
 }
 
 TEST_F(Announce, InsideASubmissionTheFlagsChooseTheSubject) {
@@ -212,9 +207,9 @@ TEST_F(Announce, InsideASubmissionTheFlagsChooseTheSubject) {
   mail.announce(ctx());
   EXPECT_FALSE(mail.take_end().has_value());
   const std::string bytes = packet(t);
-  EXPECT_NE(bytes.find("Added - NEW.ECHO\0"s), std::string::npos);
-  EXPECT_NE(bytes.find("Deleted - NEW.ECHO\0"s), std::string::npos);
-  EXPECT_NE(console().find("\nAnnouncing echo deletion for NEW.ECHO"), std::string::npos);
+  EXPECT_THAT(bytes, ::testing::HasSubstr("Added - NEW.ECHO\0"s));
+  EXPECT_THAT(bytes, ::testing::HasSubstr("Deleted - NEW.ECHO\0"s));
+  EXPECT_THAT(console(), ::testing::HasSubstr("\nAnnouncing echo deletion for NEW.ECHO"));
 }
 
 TEST_F(Announce, AGroupFileOfAnotherVersionEndsTheRunWithCodeOne) {
@@ -227,7 +222,7 @@ TEST_F(Announce, AGroupFileOfAnotherVersionEndsTheRunWithCodeOne) {
   OrEnd<int> r = announce(ctx(), netmail, "A");
   ASSERT_TRUE(r.ended());
   EXPECT_EQ(r.ending().code(), 1);
-  EXPECT_NE(console().find("\nNeed to update group database files with kestrel"), std::string::npos);
+  EXPECT_THAT(console(), ::testing::HasSubstr("\nNeed to update group database files with kestrel"));
   EXPECT_FALSE(t.exists("SECURE/00fa0001.PKT"));
 }
 

@@ -2,6 +2,7 @@
 // and what happens to a handled message (marked, saved, deleted).
 #include "netmail/mail_processing.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "core/updates.h"
 
 #include "tests/netmail/mail_test_fixture.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
@@ -42,8 +44,8 @@ TEST_F(MailTest, MessagesAreTakenInTheOrderOfTheirNumbersAndNamesWithoutANumberA
   ASSERT_NE(ten, std::string::npos) << out;
   EXPECT_LT(one, two);
   EXPECT_LT(two, ten);
-  EXPECT_EQ(out.find("\n0.MSG"), std::string::npos);
-  EXPECT_EQ(out.find("\nABC.MSG"), std::string::npos);
+  EXPECT_THAT(out, ::testing::Not(::testing::HasSubstr("\n0.MSG")));
+  EXPECT_THAT(out, ::testing::Not(::testing::HasSubstr("\nABC.MSG")));
   // A subject of no known kind is consumed without an answer.
   EXPECT_EQ(names("MAIL"), (std::vector<std::string>{"0.MSG", "ABC.MSG"}));
   EXPECT_TRUE(printed("\n\xE5 Operating as network address ... 8:8101/999\n\xE5 ListKeeper is Echo Keeper"));
@@ -158,13 +160,12 @@ TEST_F(MailTest, QueriesAreAnsweredAndFinished) {
       EXPECT_TRUE(printed("\tVELLOMAR QUERY! from 250/100"));
       EXPECT_EQ(h.dest_zone, 2);
       EXPECT_EQ(h.attribute, kAttrPrivate | kAttrLocal);
-      EXPECT_NE(answer.find("\r\n\r\nSearching for Areatag FOO...\r\n\r\nFOO                 Stored title"),
-                std::string::npos) << answer;
+      EXPECT_THAT(answer, ::testing::HasSubstr("\r\n\r\nSearching for Areatag FOO...\r\n\r\nFOO                 Stored title")) << answer;
     } else {
       EXPECT_TRUE(printed("\tCOOKBOOK QUERY! from 250/100"));
       EXPECT_EQ(h.dest_zone, 8);
       EXPECT_EQ(h.attribute, kAttrLocal);  // the netmail defaults of this folder: nothing more
-      EXPECT_NE(answer.find("your cookbook query."), std::string::npos);
+      EXPECT_THAT(answer, ::testing::HasSubstr("your cookbook query."));
     }
   }
 }
@@ -189,9 +190,9 @@ TEST_F(MailTest, AReplySubjectIsAnUpdateAndModeratorDeletionDeletes) {
   EXPECT_EQ(echoes[1].ActiveStatus, kStatusDeleted);
   // The two messages are gone; the two confirmations took their places behind them.
   EXPECT_EQ(names("MAIL"), (std::vector<std::string>{"3.msg", "4.msg"}));
-  EXPECT_NE(t.read("MAIL/3.msg").find("Echo updated"), std::string::npos);
-  EXPECT_NE(t.read("MAIL/4.msg").find("Echo DELETED"), std::string::npos);
-  EXPECT_NE(log().find(" MODERATOR UPDATE dated 21 Dec 26  09:15:00 from 8:250/100"), std::string::npos);
+  EXPECT_THAT(t.read("MAIL/3.msg"), ::testing::HasSubstr("Echo updated"));
+  EXPECT_THAT(t.read("MAIL/4.msg"), ::testing::HasSubstr("Echo DELETED"));
+  EXPECT_THAT(log(), ::testing::HasSubstr(" MODERATOR UPDATE dated 21 Dec 26  09:15:00 from 8:250/100"));
 }
 
 TEST_F(MailTest, AForwardedReplyKeepsOnlyWhatFollowsTheFirstCharacters) {
@@ -236,8 +237,8 @@ TEST_F(MailTest, AHandledMessageIsMarkedSavedWithItsDateAndTimeAndDeleted) {
   EXPECT_EQ(copied.minute, 9);
   EXPECT_EQ(copied.second, 10);
   EXPECT_TRUE(printed("\n  Saving message as 8.MSG"));
-  EXPECT_NE(log().find("Saving message as 8.MSG"), std::string::npos);
-  EXPECT_EQ(error_log().find("Saving message as"), std::string::npos) << "no error reply was sent";
+  EXPECT_THAT(log(), ::testing::HasSubstr("Saving message as 8.MSG"));
+  EXPECT_THAT(error_log(), ::testing::Not(::testing::HasSubstr("Saving message as"))) << "no error reply was sent";
 }
 
 TEST_F(MailTest, ACopyThatCannotBeMadeIsSaid) {
@@ -246,7 +247,7 @@ TEST_F(MailTest, ACopyThatCannotBeMadeIsSaid) {
   t.write("MAIL/1.MSG", hello().bytes());
   (void)run_msgs();
   EXPECT_TRUE(printed("\n  Can't save message as GONE\\1.MSG")) << t.terminal.output;
-  EXPECT_NE(log().find("Can't save message as GONE\\1.MSG: "), std::string::npos);
+  EXPECT_THAT(log(), ::testing::HasSubstr("Can't save message as GONE\\1.MSG: "));
 }
 
 TEST_F(MailTest, SavingAfterAnErrorReplyIsNotedInTheErrorLogToo) {
@@ -255,12 +256,14 @@ TEST_F(MailTest, SavingAfterAnErrorReplyIsNotedInTheErrorLogToo) {
   m.text = "TITLE No tag here\r";
   t.write("MAIL/1.MSG", m.bytes());
   (void)run_msgs();
-  EXPECT_NE(error_log().find("Saving message as 1.MSG"), std::string::npos) << error_log();
+  EXPECT_THAT(error_log(), ::testing::HasSubstr("Saving message as 1.MSG")) << error_log();
 }
 
 TEST_F(MailTest, ADatabaseThatCannotBeWrittenStopsTheRunAndLeavesTheMessage) {
   database({stored_echo("BAR", "", kAnn)});
-  testing::NoWritesFileSystem no_writes(*t.fs);
+  // The database can be read, not written: the disk is full.
+  testing::FaultFileSystem no_writes(*t.fs);
+  no_writes.full_after(kDatabase, 0);
   ASSERT_TRUE(ctx().db.switch_to(no_writes, kDatabase).ok());
   Incoming add;
   add.text = "TAG NEWECHO\rTITLE New\rMOD Ann Moderator, 2:250/100\r";
@@ -391,7 +394,7 @@ TEST_F(MailTest, BrokenMessagesAreRefusedCleanly) {
     EXPECT_EQ(records(), before) << "a refused form changes no record";
     EXPECT_FALSE(ctx().fs.exists("MAIL/1.MSG"));
   }
-  EXPECT_NE(error_log().find("An areaTAG was not found in your submission."), std::string::npos);
+  EXPECT_THAT(error_log(), ::testing::HasSubstr("An areaTAG was not found in your submission."));
 }
 
 }  // namespace

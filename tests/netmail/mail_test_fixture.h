@@ -13,7 +13,9 @@
 #include "core/echo_record.h"
 #include "netmail/mail_processing.h"
 #include "core/message_header.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar::testing {
 
@@ -29,43 +31,6 @@ class RecordingFollowUps final : public FollowUpActions {
  private:
   void note(const char* what, Context& ctx) { calls.push_back(std::string(what) + ":" + ctx.current_echo.areatag.str()); }
 };
-
-// Hands out files whose writes fail: the database switched onto it can be read, not written.
-class NoWritesFileSystem final : public ForwardingFileSystem {
- public:
-  using ForwardingFileSystem::ForwardingFileSystem;
-  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
-    Status s = ForwardingFileSystem::open(path, mode, file);
-    if (s.ok()) file = std::make_unique<NoWrites>(std::move(file));
-    return s;
-  }
-
- private:
-  class NoWrites final : public File {
-   public:
-    explicit NoWrites(std::unique_ptr<File> inner) : inner_(std::move(inner)) {}
-    Status read(std::span<std::uint8_t> b, std::size_t& got) override { return inner_->read(b, got); }
-    Status write(std::span<const std::uint8_t>) override { return Status::io_error("no space left on device"); }
-    Status seek(std::int64_t o) override { return inner_->seek(o); }
-    std::int64_t tell() const override { return inner_->tell(); }
-    Status size(std::int64_t& b) const override { return inner_->size(b); }
-    Status flush(bool sync) override { return inner_->flush(sync); }
-
-   private:
-    std::unique_ptr<File> inner_;
-  };
-};
-
-inline NODE node_of(std::string_view name, int zone, int net, int node, int point = 0, std::string_view email = "") {
-  NODE n{};
-  n.name.assign(name);
-  n.email.assign(email);
-  n.zone = static_cast<std::uint16_t>(zone);
-  n.net = static_cast<std::uint16_t>(net);
-  n.node = static_cast<std::uint16_t>(node);
-  n.point = static_cast<std::uint16_t>(point);
-  return n;
-}
 
 inline ECHO stored_echo(std::string_view tag, std::string_view password, const NODE& messenger) {
   ECHO e{};
@@ -142,24 +107,14 @@ class MailTest : public ::testing::Test {
   Context& ctx() { return *t.ctx; }
 
   void database(std::initializer_list<ECHO> records) {
-    std::string bytes;
-    for (const ECHO& e : records) {
-      const std::vector<std::uint8_t> image = write_echo_record(e);
-      bytes.append(image.begin(), image.end());
-    }
+    std::string bytes = testing::database_bytes(records);
     t.write(kDatabase, bytes);
     ASSERT_EQ(open_database(ctx(), kDatabase), 0);
     ASSERT_EQ(build_tag_index(ctx()), 0);
   }
   std::vector<ECHO> records() {
     const std::string bytes = t.read(kDatabase);
-    std::vector<ECHO> out;
-    for (std::size_t at = 0; at + kEchoSize <= bytes.size(); at += kEchoSize) {
-      ECHO e;
-      EXPECT_TRUE(read_echo_record(
-          std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at, kEchoSize), e));
-      out.push_back(e);
-    }
+    std::vector<ECHO> out = testing::database_records(bytes);
     return out;
   }
   // Counters as start-up sets them, then the run over mailpath.

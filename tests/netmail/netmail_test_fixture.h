@@ -14,6 +14,7 @@
 #include "output/netmail_writer.h"
 #include "tests/support/echo_samples.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar::testing {
 
@@ -34,9 +35,9 @@ class MailFixture : public ::testing::Test {
   explicit MailFixture(std::string_view keys = {}) : t(keys) {
     CFG& c = cfg();
     c.version = 3;
-    c.ListKeeper = person("Echo Keeper", 2, 250, 1, 0, "", "");
-    c.SubmitFrom = person("List Robot", 2, 250, 1, 0, "", "");
-    c.OtherListKeeper = person("Outside Keeper", 1, 100, 200, 0, "", "");
+    c.ListKeeper = node_of("Echo Keeper", 2, 250, 1, 0, "", "");
+    c.SubmitFrom = node_of("List Robot", 2, 250, 1, 0, "", "");
+    c.OtherListKeeper = node_of("Outside Keeper", 1, 100, 200, 0, "", "");
     c.AnnounceFrom.assign("Echo Announcer");
     c.mailpath.assign("MAIL\\");
     c.rcvdpath.assign("RCVD\\");
@@ -55,23 +56,14 @@ class MailFixture : public ::testing::Test {
   CFG& cfg() { return t.ctx->cfg; }
 
   void database(const std::vector<ECHO>& echoes) {
-    std::string bytes;
-    for (const ECHO& e : echoes) {
-      const std::vector<std::uint8_t> image = write_echo_record(e);
-      bytes.append(image.begin(), image.end());
-    }
+    std::string bytes = testing::database_bytes(echoes);
     t.write("VELLOMAR.DAT", bytes);
     ASSERT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
     ASSERT_EQ(build_tag_index(ctx()), 0);
     t.terminal.output.clear();
   }
   ECHO stored(std::size_t n) const {
-    const std::string bytes = t.read("VELLOMAR.DAT");
-    ECHO e;
-    EXPECT_TRUE(read_echo_record(
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()) + n * kEchoSize, kEchoSize),
-        e));
-    return e;
+    return testing::database_record(t.read("VELLOMAR.DAT"), n);
   }
 
   std::string message(int n) const { return t.read("MAIL/" + std::to_string(n) + ".msg"); }

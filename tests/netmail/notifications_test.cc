@@ -2,6 +2,7 @@
 // when nobody can be reached.
 #include "netmail/notifications.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "core/history.h"
@@ -13,18 +14,18 @@ namespace {
 
 using namespace std::string_literals;
 
-const NODE kNameOnly = person("Ann Nobody", 0, 0, 0, 0, "", "");
-const NODE kSender = person("Sam Sender", 2, 250, 7, 0, "", "");
-const NODE kMod = person("Mo Derator", 2, 250, 5, 0, "", "");
-const NODE kCoMod = person("Co Moderator", 2, 251, 9, 0, "", "co@example.org");
+const NODE kNameOnly = node_of("Ann Nobody", 0, 0, 0, 0, "", "");
+const NODE kSender = node_of("Sam Sender", 2, 250, 7, 0, "", "");
+const NODE kMod = node_of("Mo Derator", 2, 250, 5, 0, "", "");
+const NODE kCoMod = node_of("Co Moderator", 2, 251, 9, 0, "", "co@example.org");
 
 using Notify = MailFixture;
 
 TEST(Reachability, NeedsANameAndANetOrAnEmail) {
-  EXPECT_TRUE(reachable(person("A", 2, 250, 5, 0, "", "")));
-  EXPECT_TRUE(reachable(person("A", 0, 0, 0, 0, "", "a@b.c")));
-  EXPECT_FALSE(reachable(person("A", 2, 0, 5, 0, "", "")));
-  EXPECT_FALSE(reachable(person("", 2, 250, 5, 0, "", "a@b.c")));
+  EXPECT_TRUE(reachable(node_of("A", 2, 250, 5, 0, "", "")));
+  EXPECT_TRUE(reachable(node_of("A", 0, 0, 0, 0, "", "a@b.c")));
+  EXPECT_FALSE(reachable(node_of("A", 2, 0, 5, 0, "", "")));
+  EXPECT_FALSE(reachable(node_of("", 2, 250, 5, 0, "", "a@b.c")));
 }
 
 TEST_F(Notify, AnUnreachableModeratorIsNotifiedThroughTheMessenger) {
@@ -44,9 +45,9 @@ TEST_F(Notify, AnUnreachableModeratorIsNotifiedThroughTheMessenger) {
   EXPECT_EQ(h.subject.str(), "Echolist notification");
   EXPECT_EQ(h.dest_net, 250);
   EXPECT_EQ(h.dest_node, 7);
-  EXPECT_NE(msg.find("\x01PID: Vellomar 3.48\rHello.\r\n\r\nFIDO.TALK"), std::string::npos);
+  EXPECT_THAT(msg, ::testing::HasSubstr("\x01PID: Vellomar 3.48\rHello.\r\n\r\nFIDO.TALK"));
   EXPECT_TRUE(msg.ends_with("\r\nBye.\r\n\r--- Vellomar 3.48\r\0\0"s));
-  EXPECT_NE(log().find("Sending Echolist notification 4.MSG to Sam Sender at 2:250/7\r\n"), std::string::npos);
+  EXPECT_THAT(log(), ::testing::HasSubstr("Sending Echolist notification 4.MSG to Sam Sender at 2:250/7\r\n"));
 }
 
 TEST_F(Notify, NobodyReachableLeavesNoFileAndTheNumberIsUsedAgain) {
@@ -54,7 +55,7 @@ TEST_F(Notify, NobodyReachableLeavesNoFileAndTheNumberIsUsedAgain) {
   ASSERT_EQ(read_echo(ctx(), 0), 0);
   EXPECT_EQ(notify_moderator(ctx(), netmail, "Echolist notification"), 1);
   EXPECT_EQ(console(), "\n  Don't know who to notify for LOST.ECHO");
-  EXPECT_NE(log().find("Don't know who to notify for LOST.ECHO\r\n"), std::string::npos);
+  EXPECT_THAT(log(), ::testing::HasSubstr("Don't know who to notify for LOST.ECHO\r\n"));
   EXPECT_FALSE(has_message(1));
   ASSERT_EQ(read_echo(ctx(), 1), 0);
   EXPECT_EQ(notify_moderator(ctx(), netmail, "Echolist notification"), 0);
@@ -66,8 +67,8 @@ TEST_F(Notify, AllModeratorsGetOneEachAndAMessengerWhoIsACoModeratorNone) {
   ECHO e = sample_echo("FIDO.TALK", kMod);
   e.Mod[1] = kCoMod;
   e.Mod[2] = kNameOnly;                                          // not reachable: skipped
-  e.Mod[3] = person("Fourth Mod", 2, 250, 44, 0, "", "");  // never written to
-  e.Msgr = person("CO MODERATOR", 2, 251, 9, 0, "", "CO@EXAMPLE.ORG");
+  e.Mod[3] = node_of("Fourth Mod", 2, 250, 44, 0, "", "");  // never written to
+  e.Msgr = node_of("CO MODERATOR", 2, 251, 9, 0, "", "CO@EXAMPLE.ORG");
   database({e});
   ASSERT_EQ(read_echo(ctx(), 0), 0);
   EXPECT_EQ(notify_moderators(ctx(), netmail, "Echolist notification"), 0);
@@ -93,8 +94,8 @@ TEST_F(Notify, AMessengerWithANameButNoNetOrEmailIsNotWrittenTo) {
 }
 
 TEST_F(Notify, CaretSelectorMatchesTheModeratorsNameWithBlanksInAnyCase) {
-  database({sample_echo("ONE", person("first LAST", 2, 250, 5, 0, "", "")), sample_echo("TWO", kMod),
-            sample_echo("THREE", person("First Last", 2, 250, 6, 0, "", ""))});
+  database({sample_echo("ONE", node_of("first LAST", 2, 250, 5, 0, "", "")), sample_echo("TWO", kMod),
+            sample_echo("THREE", node_of("First Last", 2, 250, 6, 0, "", ""))});
   EXPECT_EQ(notify_echoes(ctx(), netmail, "^First_Last", std::nullopt), 0);
   EXPECT_EQ(header_of(message(1)).dest_node, 5);
   EXPECT_EQ(header_of(message(2)).dest_node, 6);
@@ -150,7 +151,7 @@ class NotifyWithKeys : public MailFixture {
 TEST_F(NotifyWithKeys, AKeyPressedAsksWhetherToContinueAndNStops) {
   database({sample_echo("A", kMod), sample_echo("B", kMod)});
   EXPECT_EQ(notify_echoes(ctx(), netmail, "*", std::nullopt), 0);
-  EXPECT_NE(console().find("Continue (Y/n)? N"), std::string::npos);
+  EXPECT_THAT(console(), ::testing::HasSubstr("Continue (Y/n)? N"));
   EXPECT_FALSE(has_message(1));
 }
 
@@ -208,7 +209,7 @@ TEST_F(Warnings, TheThirtiethAndLaterAreHumpteenthAndTheNormalizedYearIsStored) 
   cfg().MaxWarnings = 40;
   database({old});
   EXPECT_EQ(send_warnings(ctx(), netmail, false), 0);
-  EXPECT_NE(console().find("\nSending humpteenth warning for echo OLD"), std::string::npos);
+  EXPECT_THAT(console(), ::testing::HasSubstr("\nSending humpteenth warning for echo OLD"));
   EXPECT_EQ(stored(0).update.da_year, 1995);
   EXPECT_EQ(stored(0).space.WarnCount, 31);
 }
@@ -218,7 +219,7 @@ TEST_F(Warnings, AWarningThatCouldNotGoOutLeavesCountAndHistoryAlone) {
   old.update = date{2020, 1, 1};
   database({old});
   EXPECT_EQ(send_warnings(ctx(), netmail, false), 0);
-  EXPECT_NE(console().find("Don't know who to notify for OLD"), std::string::npos);
+  EXPECT_THAT(console(), ::testing::HasSubstr("Don't know who to notify for OLD"));
   EXPECT_EQ(stored(0).space.WarnCount, 0);
   EXPECT_FALSE(t.exists(kHistoryFile));
 }

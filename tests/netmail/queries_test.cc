@@ -1,5 +1,6 @@
 #include "netmail/queries.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,12 +13,13 @@
 #include "tests/support/byte_image.h"
 #include "tests/support/echo_samples.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
 
 using testing::ByteImage;
-using testing::person;
+using testing::node_of;
 using testing::sp;
 using testing::TestContext;
 
@@ -72,8 +74,8 @@ ECHO sample(const char* tag, const char* group, const char* title) {
 struct QueryFolder {
   QueryFolder() {
     CFG& cfg = ctx().cfg;
-    cfg.ListKeeper = person("Echo Keeper", 2, 250, 100, 0, "", "");
-    cfg.InternetGateway = person("UUCP Gate", 2, 250, 200, 0, "", "");
+    cfg.ListKeeper = node_of("Echo Keeper", 2, 250, 100, 0, "", "");
+    cfg.InternetGateway = node_of("UUCP Gate", 2, 250, 200, 0, "", "");
     cfg.mailpath.assign("MAIL\\");
     cfg.cookpath.assign("COOKBOOK\\");
     cfg.replybit = 0x02 | 0x04;  // Crash and Kill/Sent, not Private
@@ -81,14 +83,10 @@ struct QueryFolder {
 
     std::vector<ECHO> echoes = {sample("FIDONEWS", "FN", "FidoNet News"), sample("FN_ONE", "FN", "First of the FN group"),
                                 sample("FN_TWO", "FNXYZ", "Cut group"), sample("COOKING", "", "Recipes and food")};
-    echoes[0].Mod[0] = person("First Last", 2, 250, 1, 0, "", "");
-    echoes[3].Mod[1] = person("First Last", 2, 250, 1, 0, "", "");
+    echoes[0].Mod[0] = node_of("First Last", 2, 250, 1, 0, "", "");
+    echoes[3].Mod[1] = node_of("First Last", 2, 250, 1, 0, "", "");
     echoes[3].password.assign("SECRET");
-    std::string bytes;
-    for (const ECHO& e : echoes) {
-      const std::vector<std::uint8_t> image = write_echo_record(e);
-      bytes.append(image.begin(), image.end());
-    }
+    std::string bytes = testing::database_bytes(echoes);
     tc_.write("VELLOMAR.DAT", bytes);
     EXPECT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
     EXPECT_EQ(build_tag_index(ctx()), 0);
@@ -185,7 +183,7 @@ TEST(QueryTest, AnInternetUserIsAnsweredThroughTheGatewayWithAToLine) {
                            crlf("\n\nSearching for Areatag FIDONEWS...\n\n" + tag20("FIDONEWS") + "(FN) FidoNet News") +
                            "To: bob@example.net\r\r\n" + kTear + kNuls;
   EXPECT_EQ(got, want);
-  EXPECT_NE(folder.tc_.terminal.output.find("\nReplying with message to Jane Asker at 3:250/42"), std::string::npos);
+  EXPECT_THAT(folder.tc_.terminal.output, ::testing::HasSubstr("\nReplying with message to Jane Asker at 3:250/42"));
 }
 
 TEST(QueryTest, WithoutAGatewayTheAnswerGoesBackToTheSenderUnderTheAddress) {
@@ -208,7 +206,7 @@ TEST(QueryTest, APointIsAnsweredAtItsPointAndTheQuerysOwnDestinationPointIsNotKe
                            crlf(kIntro) + crlf("\n\nSearching for Areatag NOSUCH...\n\nCan't find a listing for NOSUCH") +
                            kTear + kNuls;
   EXPECT_EQ(got, want);
-  EXPECT_NE(folder.tc_.terminal.output.find("\nReplying with message to Jane Asker at 3:250/42"), std::string::npos);
+  EXPECT_THAT(folder.tc_.terminal.output, ::testing::HasSubstr("\nReplying with message to Jane Asker at 3:250/42"));
 }
 
 TEST(QueryTest, TheDetailFormIsTheLongEntry) {
@@ -216,17 +214,16 @@ TEST(QueryTest, TheDetailFormIsTheLongEntry) {
   const std::string got = folder.answer("/TAG FIDONEWS");
   const std::string findings = crlf("\n\nSearching for Areatag FIDONEWS...\n\n" + tag20("FIDONEWS") + "\n     FidoNet News" +
                                     sp(58) + "\n          No Description given\n          Status: Active  ");
-  EXPECT_NE(got.find(crlf(kIntro) + findings), std::string::npos) << got;
-  EXPECT_NE(got.find(crlf("\n     Moderators:   First Last, 2:250/1")), std::string::npos);
+  EXPECT_THAT(got, ::testing::HasSubstr(crlf(kIntro) + findings)) << got;
+  EXPECT_THAT(got, ::testing::HasSubstr(crlf("\n     Moderators:   First Last, 2:250/1")));
 }
 
 TEST(QueryTest, TheSubmissionFormHasALineEndOnEachSide) {
   QueryFolder folder;
   const std::string got = folder.answer("/MODUPD /T COOKING");
-  EXPECT_NE(got.find(crlf("Searching for Areatag COOKING...\n\n\nTAGname COOKING\nTITLe   Recipes and food")),
-            std::string::npos)
+  EXPECT_THAT(got, ::testing::HasSubstr(crlf("Searching for Areatag COOKING...\n\n\nTAGname COOKING\nTITLe   Recipes and food")))
       << got;
-  EXPECT_EQ(got.find("SECRET"), std::string::npos);
+  EXPECT_THAT(got, ::testing::Not(::testing::HasSubstr("SECRET")));
 }
 
 TEST(QueryTest, HelpTextFollowsTheFindings) {
@@ -253,14 +250,14 @@ TEST(QueryTest, AFormatLineThatCannotBeReadIsShownOnTheConsole) {
   EXPECT_EQ(folder.answer("/FORMAT\r%Tag\r\r/T FN_ONE"),
             plain_answer("\n\nSearching for Areatag FN_ONE...\nFN_ONE\n"));
   const std::string& console = folder.tc_.terminal.output;
-  EXPECT_NE(console.find("\aError in Formatting"), std::string::npos);
-  EXPECT_NE(console.find("\n - any key - "), std::string::npos);
+  EXPECT_THAT(console, ::testing::HasSubstr("\aError in Formatting"));
+  EXPECT_THAT(console, ::testing::HasSubstr("\n - any key - "));
 }
 
 TEST(QueryTest, ASearchWordBeforeAnyModeOnlyNotesItOnTheConsole) {
   QueryFolder folder;
   EXPECT_EQ(folder.answer("FIDONEWS"), plain_answer(""));
-  EXPECT_NE(folder.tc_.terminal.output.find("\nNot ready for prime time"), std::string::npos);
+  EXPECT_THAT(folder.tc_.terminal.output, ::testing::HasSubstr("\nNot ready for prime time"));
 }
 
 TEST(QueryTest, BadBodiesStillGetABoundedAnswer) {
@@ -307,8 +304,7 @@ TEST(QueryTest, TheCookbookAnswerFollowsTheNetmailDefaults) {
            "\n      Yield: 4 bowls\n\n\n\nMMMMM\n") +
       kTear + kNuls;
   EXPECT_EQ(folder.tc_.read("MAIL/1.msg"), want);
-  EXPECT_NE(folder.tc_.terminal.output.find("\n  Replying with message (1.MSG) to Jane Asker at 3:250/42"),
-            std::string::npos);
+  EXPECT_THAT(folder.tc_.terminal.output, ::testing::HasSubstr("\n  Replying with message (1.MSG) to Jane Asker at 3:250/42"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Rule files over a keeper folder: attached rule files moved from the inbound files area,
 // MOD RUL texts written, the replies, the submission to the outside list keeper, and names
 // from outside that must stay inside the two folders.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "core/message_header.h"
 #include "tests/core/core_test_helpers.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
@@ -142,10 +144,10 @@ TEST_F(RuleFiles, AnAttachedRuleFileForAnEchoWithoutOneBecomesItsRuleFileWithAFi
   EXPECT_EQ(t.read("RULES/FOO.RUL"), "Be nice.\r\n");
   EXPECT_FALSE(t.exists("FILES/FOO.RUL"));
   EXPECT_EQ(t.read("RULES/FILES.BBS"), "\r\nFOO.RUL       Rules for FIDO echo");
-  EXPECT_NE(console().find("\n  Updating rules for echo FIDO"), std::string::npos) << console();
-  EXPECT_NE(console().find("\n  Moving rule file FOO.RUL"), std::string::npos);
-  EXPECT_NE(console().find("\n  Ruledated area FIDO    The echo of the test"), std::string::npos);
-  EXPECT_NE(activity().find("Moving rule file FOO.RUL"), std::string::npos);
+  EXPECT_THAT(console(), ::testing::HasSubstr("\n  Updating rules for echo FIDO")) << console();
+  EXPECT_THAT(console(), ::testing::HasSubstr("\n  Moving rule file FOO.RUL"));
+  EXPECT_THAT(console(), ::testing::HasSubstr("\n  Ruledated area FIDO    The echo of the test"));
+  EXPECT_THAT(activity(), ::testing::HasSubstr("Moving rule file FOO.RUL"));
   const std::vector<HISTENTRY> history = testing::history_entries(t.read(kHistoryFile));
   ASSERT_EQ(history.size(), 2u) << "the file's first entry, then the rule file's";
   EXPECT_EQ(history[1].action.view(), "ruledated");
@@ -157,7 +159,7 @@ TEST_F(RuleFiles, AnAttachedRuleFileForAnEchoWithoutOneBecomesItsRuleFileWithAFi
   const MessageHeader h = header_of(sent[0]);
   EXPECT_EQ(h.subject.view(), "Rule file submission reply");
   EXPECT_EQ(h.to_name.view(), "Ann Moderator");
-  EXPECT_NE(sent[0].find("\r\nMessage received ... Rules file FOO.RUL added to repository ...\r\n"), std::string::npos);
+  EXPECT_THAT(sent[0], ::testing::HasSubstr("\r\nMessage received ... Rules file FOO.RUL added to repository ...\r\n"));
   EXPECT_FALSE(t.exists("MAIL/1.msg")) << "a handled message is deleted";
 }
 
@@ -170,15 +172,15 @@ TEST_F(RuleFiles, AnAttachedFileOfTheStoredNameReplacesItWithoutAFilesBbsLine) {
   EXPECT_EQ(t.read("RULES/FIDO.RUL"), "new rules\r\n");
   EXPECT_EQ(stored("FIDO").RuleFile.view(), "FIDO.RUL") << "the submitted spelling is taken";
   EXPECT_FALSE(t.exists("RULES/FILES.BBS"));
-  EXPECT_NE(console().find("\n  Updating rulefile FIDO.RUL"), std::string::npos) << console();
-  EXPECT_NE(activity().find("Updating rulefile FIDO.RUL"), std::string::npos);
+  EXPECT_THAT(console(), ::testing::HasSubstr("\n  Updating rulefile FIDO.RUL")) << console();
+  EXPECT_THAT(activity(), ::testing::HasSubstr("Updating rulefile FIDO.RUL"));
 }
 
 TEST_F(RuleFiles, AMissingAttachmentChangesNothingAndIsNotConfirmed) {
   store_echo("FIDO");
   ASSERT_EQ(process(message(1, "FOO.RUL", "AREA FIDO\rPASS secret\r")), 0);
-  EXPECT_NE(console().find("\n  Error: FILES\\FOO.RUL missing"), std::string::npos) << console();
-  EXPECT_NE(activity().find("Error: FILES\\FOO.RUL missing"), std::string::npos);
+  EXPECT_THAT(console(), ::testing::HasSubstr("\n  Error: FILES\\FOO.RUL missing")) << console();
+  EXPECT_THAT(activity(), ::testing::HasSubstr("Error: FILES\\FOO.RUL missing"));
   EXPECT_TRUE(stored("FIDO").RuleFile.empty());
   EXPECT_TRUE(replies().empty());
   EXPECT_FALSE(t.exists("VELLOMAR.HIS"));
@@ -190,8 +192,8 @@ TEST_F(RuleFiles, ANewNameCollidingWithAnExistingFileChangesNothing) {
   t.write("RULES/OTHER.RUL", "another echo's rules\r\n");
   t.write("FILES/OTHER.RUL", "submitted\r\n");
   ASSERT_EQ(process(message(1, "OTHER.RUL", "AREA FIDO\rPASS secret\r")), 0);
-  EXPECT_NE(console().find("\n  Error: OTHER.RUL already exists"), std::string::npos) << console();
-  EXPECT_NE(console().find("\n  Error: RULES\\OTHER.RUL already exists"), std::string::npos);
+  EXPECT_THAT(console(), ::testing::HasSubstr("\n  Error: OTHER.RUL already exists")) << console();
+  EXPECT_THAT(console(), ::testing::HasSubstr("\n  Error: RULES\\OTHER.RUL already exists"));
   EXPECT_EQ(t.read("RULES/OTHER.RUL"), "another echo's rules\r\n");
   EXPECT_EQ(stored("FIDO").RuleFile.view(), "OLD.RUL");
   EXPECT_TRUE(t.exists("FILES/OTHER.RUL"));
@@ -208,7 +210,7 @@ TEST_F(RuleFiles, AWrongPasswordGetsTheErrorReplyAndTheHijackWarningAndTouchesNo
   const std::vector<std::string> sent = replies();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(header_of(sent[0]).subject.view(), "Echolist reply");
-  EXPECT_NE(sent[0].find("does not match previous submission"), std::string::npos);
+  EXPECT_THAT(sent[0], ::testing::HasSubstr("does not match previous submission"));
   EXPECT_EQ(header_of(sent[1]).subject.view(), "Hijack Warning");
 
   // The same for a MOD RUL message.
@@ -251,7 +253,7 @@ TEST_F(RuleFiles, ModRulWithoutARuleLineGetsTheErrorReply) {
   const std::vector<std::string> sent = replies();
   ASSERT_EQ(sent.size(), 2u);
   for (const std::string& reply : sent) {
-    EXPECT_NE(reply.find("\r\nYour MOD RUL update did not contain RULE Text information\r\n"), std::string::npos)
+    EXPECT_THAT(reply, ::testing::HasSubstr("\r\nYour MOD RUL update did not contain RULE Text information\r\n"))
         << reply;
   }
 }
@@ -296,18 +298,17 @@ TEST_F(RuleFiles, RuleSubmissionFormsAndAttributes) {
   EXPECT_EQ(a.to_name.view(), "ECHOLIST");
   EXPECT_EQ(a.dest_net, 1);
   EXPECT_EQ(a.from_name.view(), "Echo Keeper");
-  EXPECT_NE(attach.find("\r\nTAG FIDO\r\nPASSword secret"), std::string::npos) << attach;
-  EXPECT_EQ(attach.find("Rule one"), std::string::npos) << "the mailer sends the file itself";
+  EXPECT_THAT(attach, ::testing::HasSubstr("\r\nTAG FIDO\r\nPASSword secret")) << attach;
+  EXPECT_THAT(attach, ::testing::Not(::testing::HasSubstr("Rule one"))) << "the mailer sends the file itself";
 
   EXPECT_EQ(b.attribute, kAttrLocal | kAttrPrivate | kAttrCrash | kAttrHold);
   EXPECT_EQ(b.subject.view(), "MOD RUL");
   EXPECT_EQ(b.dest_net, 5020);
-  EXPECT_NE(text.find("\r\nTAG FIDO\r\nPASSword secret\r\nRULEText Rules for area FIDO \r\nRule one\r\n-!- not a tear line"),
-            std::string::npos)
+  EXPECT_THAT(text, ::testing::HasSubstr("\r\nTAG FIDO\r\nPASSword secret\r\nRULEText Rules for area FIDO \r\nRule one\r\n-!- not a tear line"))
       << text;
-  EXPECT_NE(console().find("  Submitting file-attach "), std::string::npos) << console();
-  EXPECT_NE(console().find("  Including text of rule file in 2.MSG to ECHOLIST at 2:5020/1"), std::string::npos);
-  EXPECT_NE(activity().find("  Including text of rule file in 2.MSG"), std::string::npos);
+  EXPECT_THAT(console(), ::testing::HasSubstr("  Submitting file-attach ")) << console();
+  EXPECT_THAT(console(), ::testing::HasSubstr("  Including text of rule file in 2.MSG to ECHOLIST at 2:5020/1"));
+  EXPECT_THAT(activity(), ::testing::HasSubstr("  Including text of rule file in 2.MSG"));
 
   // TO with a name before the address: no rules go out.
   EXPECT_EQ(send_rules(ctx, netmail, RuleRecipientWords{"TO", "Someone"}), 1);
@@ -315,7 +316,7 @@ TEST_F(RuleFiles, RuleSubmissionFormsAndAttributes) {
   // A missing rule file is named and nothing is written.
   ctx.current_echo.RuleFile.assign("GONE.RUL");
   EXPECT_EQ(send_rules(ctx, netmail, RuleRecipientWords{}), 1);
-  EXPECT_NE(console().find("\nCan't find GONE.RUL to submit"), std::string::npos);
+  EXPECT_THAT(console(), ::testing::HasSubstr("\nCan't find GONE.RUL to submit"));
   EXPECT_FALSE(t.exists("MAIL/3.msg"));
 }
 
@@ -333,7 +334,7 @@ TEST_F(RuleFiles, ForwardingSubmissionsPassesTheTakenRulesOn) {
   ASSERT_EQ(sent.size(), 2u) << console();
   EXPECT_EQ(header_of(t.read("MAIL/2.msg")).subject.view(), "Rule file submission reply");
   EXPECT_EQ(header_of(t.read("MAIL/3.msg")).subject.view(), "MOD RUL") << console();
-  EXPECT_NE(t.read("MAIL/3.msg").find("Be nice."), std::string::npos);
+  EXPECT_THAT(t.read("MAIL/3.msg"), ::testing::HasSubstr("Be nice."));
 }
 
 // Names that could reach outside rulepath and filespath are refused as errors of the
@@ -359,7 +360,7 @@ TEST_F(RuleFiles, HostileNamesAreRefused) {
     ASSERT_EQ(process(message(1, c.subject, "AREA FIDO\rPASS secret\r")), 0);
     if (c.refused) {
       EXPECT_TRUE(stored("FIDO").RuleFile.empty());
-      EXPECT_NE(activity().find("Invalid rule file name: "), std::string::npos);
+      EXPECT_THAT(activity(), ::testing::HasSubstr("Invalid rule file name: "));
     }
     EXPECT_EQ(t.read("X.RUL"), before_outside);
   }
@@ -382,11 +383,11 @@ TEST_F(RuleFiles, HostileNamesAreRefused) {
   for (const auto& e : fsys::recursive_directory_iterator(t.dir.path())) {
     if (!e.is_regular_file()) continue;
     const std::string name = fsys::relative(e.path(), t.dir.path()).string();
-    EXPECT_EQ(t.read(name).find("Sneaky"), std::string::npos) << name;
+    EXPECT_THAT(t.read(name), ::testing::Not(::testing::HasSubstr("Sneaky"))) << name;
   }
   const std::string files = tree();
   for (const std::string& line : {std::string("X.RUL\n"), std::string("FILES\n")}) {
-    EXPECT_NE(files.find(line), std::string::npos) << files;
+    EXPECT_THAT(files, ::testing::HasSubstr(line)) << files;
   }
 }
 

@@ -1,6 +1,7 @@
 // What a processed submission sends besides its reply, as a mailer and a tosser find it:
 // the announcement in the packet, the notifications to the moderators and the listing
 // forwarded to the outside keeper, in their order and byte for byte.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "core/config_record.h"
 #include "netmail/submission_processing.h"
 #include "tests/netmail/mail_test_fixture.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
@@ -158,8 +160,8 @@ TEST_F(SubmissionFollowUps, AnUpdateIsAnnouncedAnsweredNotifiedAndForwardedInTha
             at("\n  Submitting message (5.MSG) to Outside Keeper at 1:100/200 for area FOO."));
   EXPECT_FALSE(printed("not available yet"));
   const std::string activity = log();
-  EXPECT_NE(activity.find("Sending notification to all moderators of echo FOO"), std::string::npos);
-  EXPECT_NE(activity.find("Submitting message (5.MSG) to Outside Keeper at 1:100/200 for area FOO."), std::string::npos);
+  EXPECT_THAT(activity, ::testing::HasSubstr("Sending notification to all moderators of echo FOO"));
+  EXPECT_THAT(activity, ::testing::HasSubstr("Submitting message (5.MSG) to Outside Keeper at 1:100/200 for area FOO."));
 }
 
 TEST_F(SubmissionFollowUps, ADeletionIsAnnouncedAsOneAndNotifiedAsOneButNotForwarded) {
@@ -169,7 +171,7 @@ TEST_F(SubmissionFollowUps, ADeletionIsAnnouncedAsOneAndNotifiedAsOneButNotForwa
                                                            "FOO Stored title \r\n   has been deleted from the Vellomar.\r\n"
                                                            "\r\n"));
   EXPECT_TRUE(printed("\nAnnouncing echo deletion for FOO"));
-  EXPECT_NE(body(2).find("\r\nMessage received ... Echo DELETED ...\r\n"), std::string::npos);
+  EXPECT_THAT(body(2), ::testing::HasSubstr("\r\nMessage received ... Echo DELETED ...\r\n"));
   const std::string entry = foo_long_entry("Stored title", "Deleted ");
   expect_header(3, "Echo Keeper", "Ann Moderator", "Echo deletion notification", 2, 250, 100);
   EXPECT_EQ(body(3), control_lines("2:250/100", 3) + "A change to your echo:\r\n" + entry + "\r\nThe keeper\r\n" + kTear);
@@ -183,8 +185,8 @@ TEST_F(SubmissionFollowUps, ANewEchoIsAnnouncedAsAddedAndItsModeratorNotifiedOnc
   send("TAG newecho\rTITLE Brand new\rMOD Ann Moderator, 2:250/100\r");
   ASSERT_TRUE(run_msgs() == 0);
   const std::string bytes = packet();
-  EXPECT_NE(bytes.find("All\0Echo Announcer\0Added - NEWECHO\0AREA:ECHO.NEWS\r\n"s), std::string::npos);
-  EXPECT_NE(body(2).find("\r\nMessage received ... Echo added ...\r\n"), std::string::npos);
+  EXPECT_THAT(bytes, ::testing::HasSubstr("All\0Echo Announcer\0Added - NEWECHO\0AREA:ECHO.NEWS\r\n"s));
+  EXPECT_THAT(body(2), ::testing::HasSubstr("\r\nMessage received ... Echo added ...\r\n"));
   expect_header(3, "Echo Keeper", "Ann Moderator", "Echo update notification", 2, 250, 100);
   expect_header(4, "List Robot", "Outside Keeper", "MODerator UPDate", 1, 100, 200);
   EXPECT_EQ(names("MAIL"), (std::vector<std::string>{"2.msg", "3.msg", "4.msg"}));
@@ -237,8 +239,7 @@ TEST_F(SubmissionFollowUps, AGroupFileOfAnotherVersionEndsTheRunAndLeavesTheMess
   GROUP old;
   old.version = 2;
   old.abbr.assign("FN");
-  const std::vector<std::uint8_t> image = write_group_record(old);
-  t.write(kGroupFile, std::string(image.begin(), image.end()));
+  t.write(kGroupFile, testing::group_bytes({old}));
   ECHO foo = stored_echo("FOO", "secret", node_of("Ann Moderator", 2, 250, 100));
   foo.group.assign("FN");
   database({foo});

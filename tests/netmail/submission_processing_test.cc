@@ -2,9 +2,11 @@
 // stored messages a mailer would pick up.
 #include "netmail/submission_processing.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "tests/netmail/mail_test_fixture.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
@@ -15,7 +17,7 @@ using testing::MailTest;
 using testing::node_of;
 using testing::stored_echo;
 
-NODE ann() { return node_of("Ann Moderator", 2, 250, 100, 0, "ann@example.org"); }
+NODE ann() { return node_of("Ann Moderator", 2, 250, 100, 0, "", "ann@example.org"); }
 
 // The keeper's control lines of a reply to 2:250/100, written at 10:30:00 with the MSGID
 // after the one-second wait (Tuesday 22 December 2026, 10:30:01).
@@ -72,11 +74,11 @@ TEST_F(SubmissionTest, AnUpdateWithoutPasswordIsRefusedWhenPasswordsAreRequired)
                 "The keeper\r\n" +
                 kEnd);
   EXPECT_TRUE(printed("\n  Replying with message (2.MSG) to Ann Moderator at 2:250/100"));
-  EXPECT_NE(log().find("Replying with message (2.MSG) to Ann Moderator at 2:250/100"), std::string::npos);
+  EXPECT_THAT(log(), ::testing::HasSubstr("Replying with message (2.MSG) to Ann Moderator at 2:250/100"));
   const std::string errors = error_log();
-  EXPECT_NE(errors.find("  Your submission for Area \"FOO\" was not processed due to these errors.\r\n"), std::string::npos)
+  EXPECT_THAT(errors, ::testing::HasSubstr("  Your submission for Area \"FOO\" was not processed due to these errors.\r\n"))
       << errors;
-  EXPECT_NE(errors.find("  Your submission did not contain a PASSword (required).\r\n"), std::string::npos);
+  EXPECT_THAT(errors, ::testing::HasSubstr("  Your submission did not contain a PASSword (required).\r\n"));
 }
 
 TEST_F(SubmissionTest, ADeletionNeedsNoPasswordWhenTheEchoHasNone) {
@@ -88,7 +90,7 @@ TEST_F(SubmissionTest, ADeletionNeedsNoPasswordWhenTheEchoHasNone) {
   EXPECT_EQ(e.ActiveStatus, kStatusDeleted);
   EXPECT_EQ(e.deletion, (date{2026, 22, 12}));
   EXPECT_TRUE(printed("\n  Deleting echo FOO"));
-  EXPECT_NE(body(2).find("\r\nMessage received ... Echo DELETED ...\r\n"), std::string::npos);
+  EXPECT_THAT(body(2), ::testing::HasSubstr("\r\nMessage received ... Echo DELETED ...\r\n"));
 }
 
 TEST_F(SubmissionTest, ADeletionWhoseHistoryEntryCannotBeWrittenIsDoneButTheRunEndsNonZero) {
@@ -124,9 +126,9 @@ TEST_F(SubmissionTest, ANewEchoWithOnlyAnEmailAddressIsAdded) {
   EXPECT_EQ(echoes[0].password.view(), "feathers") << "a new echo does not take the second word";
   const std::string text = body(2);
   EXPECT_TRUE(text.starts_with(kReplyLines + "\r\nMessage received ... Echo added ...\r\nYour listing:\r\n\r\n")) << text;
-  EXPECT_NE(text.find("NEWECHO"), std::string::npos);
+  EXPECT_THAT(text, ::testing::HasSubstr("NEWECHO"));
   EXPECT_TRUE(text.ends_with("\r\n" + kEnd)) << text;
-  EXPECT_EQ(text.find("Your submission had the following errors"), std::string::npos);
+  EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr("Your submission had the following errors")));
 }
 
 TEST_F(SubmissionTest, ANewEchoWithoutATitleIsRefusedWithBothTexts) {
@@ -146,8 +148,7 @@ TEST_F(SubmissionTest, AConfirmationListsTheErrorsTheFormHad) {
   database({stored_echo("FOO", "", ann())});
   send("TAG foo\rWHATEVER 1\r");
   (void)run_msgs();
-  EXPECT_NE(body(2).find("\r\nYour submission had the following errors\r\n\r\n> WHATEVER 1\r\nInvalid keyword: WHATEVER\r\n"),
-            std::string::npos)
+  EXPECT_THAT(body(2), ::testing::HasSubstr("\r\nYour submission had the following errors\r\n\r\n> WHATEVER 1\r\nInvalid keyword: WHATEVER\r\n"))
       << body(2);
 }
 
@@ -174,22 +175,20 @@ TEST_F(SubmissionTest, TheFirstPasswordIsStoredThenEnforcedIgnoringCase) {
   const MessageHeader reply = testing::header_of(message(6));
   EXPECT_EQ(reply.to_name.view(), "Bob Intruder");
   EXPECT_EQ(reply.dest_node, 7);
-  EXPECT_NE(body(6).find("\r\nFatal error: password \"wrongword\" for area FOO does not match previous submission. "
-                         "Previous submission was made by Ann Moderator, 2:250/100.0\r\n"),
-            std::string::npos)
+  EXPECT_THAT(body(6), ::testing::HasSubstr("\r\nFatal error: password \"wrongword\" for area FOO does not match previous submission. "
+                         "Previous submission was made by Ann Moderator, 2:250/100.0\r\n"))
       << body(6);
   const MessageHeader warning = testing::header_of(message(7));
   EXPECT_EQ(warning.subject.view(), "Hijack Warning");
   EXPECT_EQ(warning.to_name.view(), "Ann Moderator");
   EXPECT_TRUE(printed("\n  Sending Hijack warning message (7.MSG) to Ann Moderator at 2:250/100"));
   // Neither log holds the password given.
-  EXPECT_EQ(log().find("wrongword"), std::string::npos);
-  EXPECT_EQ(error_log().find("wrongword"), std::string::npos);
-  EXPECT_NE(error_log().find("Fatal error: password for area FOO does not match previous submission. Previous "
-                             "submission was made by Ann Moderator, 2:250/100.0\r\n"),
-            std::string::npos)
+  EXPECT_THAT(log(), ::testing::Not(::testing::HasSubstr("wrongword")));
+  EXPECT_THAT(error_log(), ::testing::Not(::testing::HasSubstr("wrongword")));
+  EXPECT_THAT(error_log(), ::testing::HasSubstr("Fatal error: password for area FOO does not match previous submission. Previous "
+                             "submission was made by Ann Moderator, 2:250/100.0\r\n"))
       << error_log();
-  EXPECT_NE(log().find("Wrong password received for echo FOO"), std::string::npos);
+  EXPECT_THAT(log(), ::testing::HasSubstr("Wrong password received for echo FOO"));
 }
 
 TEST_F(SubmissionTest, TheHijackWarningShowsTheIntrudersAddressWithItsPointAndDomain) {
@@ -218,9 +217,8 @@ TEST_F(SubmissionTest, TheHijackWarningShowsTheIntrudersAddressWithItsPointAndDo
     t.write("MAIL/1.MSG", intruder.bytes());
     (void)run_msgs();
     // The previous messenger as stored: the address and, in parentheses, the email.
-    EXPECT_NE(body(2).find("\r\nFatal error: password \"wrong\" for area FOO does not match previous submission. "
-                           "Previous submission was made by Ann Moderator, 2:250/100.0 (ann@example.org).\r\n"),
-              std::string::npos)
+    EXPECT_THAT(body(2), ::testing::HasSubstr("\r\nFatal error: password \"wrong\" for area FOO does not match previous submission. "
+                           "Previous submission was made by Ann Moderator, 2:250/100.0 (ann@example.org).\r\n"))
         << body(2);
     const std::string warning = body(3);
     const std::size_t text_at = warning.find("\r\nWarning: ");
@@ -263,13 +261,12 @@ TEST_F(SubmissionTest, TenErrorsEndTheListWithTooManyErrors) {
   send(form);  // and no tag
   (void)run_msgs();
   const std::string text = body(2);
-  EXPECT_NE(text.find("\r\n> BAD9 x\r\nInvalid keyword: BAD9\r\nToo many errors...\r\nAn areaTAG was not found in your "
-                      "submission.\r\n\r\n" + kEnd),
-            std::string::npos)
+  EXPECT_THAT(text, ::testing::HasSubstr("\r\n> BAD9 x\r\nInvalid keyword: BAD9\r\nToo many errors...\r\nAn areaTAG was not found in your "
+                      "submission.\r\n\r\n" + kEnd))
       << text;
-  EXPECT_EQ(text.find("BAD10"), std::string::npos);
-  EXPECT_NE(log().find("Invalid keyword: BAD10"), std::string::npos);
-  EXPECT_NE(error_log().find("  Too many errors...\r\n"), std::string::npos);
+  EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr("BAD10")));
+  EXPECT_THAT(log(), ::testing::HasSubstr("Invalid keyword: BAD10"));
+  EXPECT_THAT(error_log(), ::testing::HasSubstr("  Too many errors...\r\n"));
 }
 
 }  // namespace

@@ -1,16 +1,19 @@
 #include "output/netmail_writer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
+#include "tests/support/fault_file_system.h"
 #include "tests/output/output_fixture.h"
 
 namespace vellomar {
 namespace {
 
 using namespace std::string_literals;
-using testing::make_node;
+using testing::node_of;
 using testing::OutputFixture;
 
 std::string head_of(const std::string& file) { return file.substr(0, kMessageHeaderSize); }
@@ -43,8 +46,8 @@ class NetmailWriterTest : public ::testing::Test, public OutputFixture {
 };
 
 TEST_F(NetmailWriterTest, AMessageToAPointIsWrittenByteForByte) {
-  const NODE from = make_node("Echo Keeper", 8, 8101, 999, 0);
-  const NODE to = make_node("Point Sysop", 2, 250, 100, 5);
+  const NODE from = node_of("Echo Keeper", 8, 8101, 999, 0);
+  const NODE to = node_of("Point Sysop", 2, 250, 100, 5);
   // What the mail reader left in the buffer from the message being answered.
   state.header.times_read = 3;
   state.header.cost = 120;
@@ -78,7 +81,7 @@ TEST_F(NetmailWriterTest, AMessageToAPointIsWrittenByteForByte) {
 TEST_F(NetmailWriterTest, TheMessageIsCreatedLowerCaseWhileItsNameReadsUpperCase) {
   EXPECT_EQ(next_msgname(*fs, cfg, screen, state, "mail\\"), "mail\\1.MSG");  // folder compared ignoring case
   EXPECT_EQ(stored_message_name("MAIL\\13.MSG"), "MAIL\\13.msg");
-  send(make_node("A", 8, 8101, 999, 0), make_node("B", 8, 8101, 1, 0));
+  send(node_of("A", 8, 8101, 999, 0), node_of("B", 8, 8101, 1, 0));
   std::string bytes;
   EXPECT_TRUE(fs->read_file("MAIL/2.msg", bytes).ok());
   std::vector<DirEntry> names;
@@ -98,24 +101,24 @@ TEST_F(NetmailWriterTest, ControlLinesFollowTheAddresses) {
     std::string want_lines;  // from INTL to the PID line, then the To: line if any
   };
   const Case cases[] = {
-      {"zone 0 takes the sender's zone", make_node("K", 8, 8101, 999, 0), make_node("Z", 0, 100, 7, 0), "", 0, "Z", 8,
+      {"zone 0 takes the sender's zone", node_of("K", 8, 8101, 999, 0), node_of("Z", 0, 100, 7, 0), "", 0, "Z", 8,
        100, 7, "\x01INTL 8:100/7 8:8101/999\r\n\x01MSGID: 8:8101/999 0507131b\r\n\x01PID: Vellomar 3.48\r"},
-      {"a point sender gets FMPT and a pointed MSGID with its domain", make_node("K", 8, 8101, 999, 3, "fidonet"),
-       make_node("N", 2, 250, 100, 0), "", 0, "N", 2, 250, 100,
+      {"a point sender gets FMPT and a pointed MSGID with its domain", node_of("K", 8, 8101, 999, 3, "fidonet"),
+       node_of("N", 2, 250, 100, 0), "", 0, "N", 2, 250, 100,
        "\x01INTL 2:250/100 8:8101/999\r\n\x01" "FMPT 3\r\n\x01MSGID: 8:8101/999.3@fidonet 0507131b\r\n"
        "\x01PID: Vellomar 3.48\r"},
-      {"an email recipient without a gateway net keeps its own address", make_node("K", 8, 8101, 999, 0),
-       make_node("", 2, 250, 100, 0, "", "mod@example.org"), "Gate", 0, "mod@example.org", 2, 250, 100,
+      {"an email recipient without a gateway net keeps its own address", node_of("K", 8, 8101, 999, 0),
+       node_of("", 2, 250, 100, 0, "", "mod@example.org"), "Gate", 0, "mod@example.org", 2, 250, 100,
        "\x01INTL 2:250/100 8:8101/999\r\n\x01MSGID: 8:8101/999 0507131b\r\n\x01PID: Vellomar 3.48\r"
        "To: mod@example.org\r\n"},
-      {"an email recipient goes through the gateway", make_node("K", 8, 8101, 999, 0),
-       make_node("Moderator", 2, 250, 100, 5, "", "mod@example.org"), "UUCP Gate", 8101, "UUCP Gate", 8, 8101, 1,
+      {"an email recipient goes through the gateway", node_of("K", 8, 8101, 999, 0),
+       node_of("Moderator", 2, 250, 100, 5, "", "mod@example.org"), "UUCP Gate", 8101, "UUCP Gate", 8, 8101, 1,
        "\x01INTL 8:8101/1 8:8101/999\r\n\x01MSGID: 8:8101/999 0507131b\r\n\x01PID: Vellomar 3.48\r"
        "To: mod@example.org\r\n"},
   };
   for (const Case& c : cases) {
     OutputFixture f;
-    f.cfg.InternetGateway = make_node(c.gateway_name, 0, c.gateway_net, 1, 0);
+    f.cfg.InternetGateway = node_of(c.gateway_name, 0, c.gateway_net, 1, 0);
     std::unique_ptr<File> file;
     ASSERT_TRUE(f.fs->open("m.msg", OpenMode::kCreate, file).ok());
     ASSERT_EQ(write_msghead(f.clock, f.cfg, f.state.header, c.from.name.view(), c.from, c.to, *file), 0) << c.what;
@@ -132,16 +135,16 @@ TEST_F(NetmailWriterTest, ControlLinesFollowTheAddresses) {
 }
 
 TEST_F(NetmailWriterTest, ConsecutiveMessagesWaitASecondAndNeverShareASerial) {
-  const NODE from = make_node("K", 8, 8101, 999, 0), to = make_node("N", 8, 8101, 1, 0);
+  const NODE from = node_of("K", 8, 8101, 999, 0), to = node_of("N", 8, 8101, 1, 0);
   const std::string first = send(from, to), second = send(from, to);
-  EXPECT_NE(first.find("0507131b"), std::string::npos);
-  EXPECT_NE(second.find("0607131b"), std::string::npos);
+  EXPECT_THAT(first, ::testing::HasSubstr("0507131b"));
+  EXPECT_THAT(second, ::testing::HasSubstr("0607131b"));
   EXPECT_EQ(clock.since_start(), std::chrono::seconds(2));
 }
 
 TEST_F(NetmailWriterTest, AReplyComesFromTheKeeperToWhatTheCallerSet) {
-  cfg.ListKeeper = make_node("Echo Keeper", 8, 8101, 999, 2, "vellonet", "keeper@example.org");
-  cfg.InternetGateway = make_node("Gate", 8, 8101, 1, 0);
+  cfg.ListKeeper = node_of("Echo Keeper", 8, 8101, 999, 2, "vellonet", "keeper@example.org");
+  cfg.InternetGateway = node_of("Gate", 8, 8101, 1, 0);
   state.header.to_name.assign_clean("Asker");
   state.header.dest_zone = 0;
   state.header.dest_net = 250;
@@ -282,38 +285,21 @@ TEST_F(NetmailWriterTest, CopiedTextHasItsDashLinesDefused) {
 TEST_F(NetmailWriterTest, BodyLineFeedsBecomeCrLfAndFramesKeepTheirPercentSigns) {
   write("REPLY.HDR", "Header 100%d\n");
   load_hdrftr(*fs, state, "REPLY");
-  const std::string file = send(make_node("K", 8, 8101, 999, 0), make_node("N", 8, 8101, 1, 0),
+  const std::string file = send(node_of("K", 8, 8101, 999, 0), node_of("N", 8, 8101, 1, 0),
                                 state.frame_header + "a\nb\n");
   EXPECT_EQ(file.substr(file.size() - 41), "Header 100%d\r\na\r\nb\r\n\r--- Vellomar 3.48\r\0\0"s);
 }
 
-// Refuses to open anything for writing, or opens it and then fails every write (a full disk).
-class FailingWrites : public ForwardingFileSystem {
- public:
-  FailingWrites(FileSystem& target, bool fail_create) : ForwardingFileSystem(target), fail_create_(fail_create) {}
-  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
-    if (fail_create_ && mode != OpenMode::kRead) return Status::io_error(path, 13);
-    Status s = ForwardingFileSystem::open(path, mode, file);
-    if (s.ok() && mode != OpenMode::kRead) file = std::make_unique<BrokenFile>();
-    return s;
-  }
-
- private:
-  struct BrokenFile : File {
-    Status read(std::span<std::uint8_t>, std::size_t& got) override { got = 0; return Status(); }
-    Status write(std::span<const std::uint8_t>) override { return Status::io_error("disk", 28); }
-    Status seek(std::int64_t) override { return Status(); }
-    std::int64_t tell() const override { return 0; }
-    Status size(std::int64_t& b) const override { b = 0; return Status(); }
-    Status flush(bool) override { return Status(); }
-  };
-  bool fail_create_;
-};
-
+// Nothing can be opened for writing, or it opens and then every write fails (a full disk).
 TEST_F(NetmailWriterTest, AMessageThatCannotBeWrittenIsGivenUpAndLeavesNoFile) {
   for (bool fail_create : {true, false}) {
-    FailingWrites failing(*fs, fail_create);
-    const NODE from = make_node("K", 8, 8101, 999, 0), to = make_node("N", 8, 8101, 1, 0);
+    testing::FaultFileSystem failing(*fs);
+    if (fail_create) {
+      failing.fail(testing::FileOp::kCreate, "*", 0, EACCES);
+    } else {
+      failing.full_after("*", 0);
+    }
+    const NODE from = node_of("K", 8, 8101, 999, 0), to = node_of("N", 8, 8101, 1, 0);
     const OpenedMessage m = open_message(failing, screen, "MAIL\\5.MSG", [&](File& f) {
       return write_msghead(clock, cfg, state.header, "K", from, to, f);
     });

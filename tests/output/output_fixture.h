@@ -12,28 +12,17 @@
 #include "platform/scripted_terminal.h"
 #include "tests/support/test_context.h"
 
+#include "tests/support/records.h"
+
 namespace vellomar::testing {
 
 // Monday 1 December 2003, 13:07:04 local (= UTC): the MSGID after the one-second wait
 // carries the serial 0507131b.
 inline constexpr std::int64_t kMonday1307 = 1070284024;
 
-inline NODE make_node(std::string_view name, int zone, int net, int node, int point, std::string_view domain = "",
-                      std::string_view email = "") {
-  NODE n;
-  n.name.assign(name);
-  n.zone = static_cast<std::uint16_t>(zone);
-  n.net = static_cast<std::uint16_t>(net);
-  n.node = static_cast<std::uint16_t>(node);
-  n.point = static_cast<std::uint16_t>(point);
-  n.domain.assign(domain);
-  n.email.assign(email);
-  return n;
-}
-
 struct OutputFixture {
   OutputFixture() : fs(make_posix_file_system(dir.path())), screen(terminal) {
-    cfg.ListKeeper = make_node("Echo Keeper", 8, 8101, 999, 0);
+    cfg.ListKeeper = node_of("Echo Keeper", 8, 8101, 999, 0);
     cfg.mailpath.assign("MAIL\\");
     cfg.rcvdpath.assign("RCVD\\");
     cfg.secure.assign("SECURE\\");

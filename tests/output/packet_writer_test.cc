@@ -1,22 +1,25 @@
 #include "output/packet_writer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "output/posting.h"
 #include "tests/output/output_fixture.h"
+#include "tests/support/fault_file_system.h"
 
 namespace vellomar {
 namespace {
 
 using namespace std::string_literals;
-using testing::make_node;
+using testing::node_of;
 using testing::OutputFixture;
 
 class PacketWriterTest : public ::testing::Test, public OutputFixture {
  protected:
-  PacketWriterTest() { cfg.ListKeeper = make_node("Echo Keeper", 8, 8101, 999, 0); }
+  PacketWriterTest() { cfg.ListKeeper = node_of("Echo Keeper", 8, 8101, 999, 0); }
   bool post(std::string_view subject, std::string_view body) {
     auto packet = start_pkt_msg(*fs, clock, cfg, state.header, "All", "Echo Keeper", subject, "ANNOUNCE");
     if (!packet) return false;
@@ -67,16 +70,15 @@ TEST_F(PacketWriterTest, TheSecondPostingReplacesTheTerminatorAndKeepsTheFirstDa
 }
 
 TEST_F(PacketWriterTest, APointKeeperIsPointedInMsgidAndOriginAndPercentSignsStay) {
-  cfg.ListKeeper = make_node("Echo Keeper", 2, 250, 100, 7, "fidonet");
+  cfg.ListKeeper = node_of("Echo Keeper", 2, 250, 100, 7, "fidonet");
   cfg.originline.assign("100% keeper");
   auto out = start_pkt_msg(*fs, clock, cfg, state.header, "All", "Echo Keeper", "50% off", "TEST");
   ASSERT_NE(out, nullptr);
   out->write("A %s in the body\n");
   ASSERT_TRUE(end_pkt_msg(std::move(out), cfg).ok());
   const std::string bytes = read("SECURE/00fa0064.PKT");
-  EXPECT_NE(bytes.find("50% off\0AREA:TEST\r\n\x01MSGID: 2:250/100.7@fidonet 0507131b\r\n"s), std::string::npos);
-  EXPECT_NE(bytes.find("A %s in the body\r\n\r--- Vellomar 3.48\r * Origin: 100% keeper (2:250/100.7)\r"),
-            std::string::npos);
+  EXPECT_THAT(bytes, ::testing::HasSubstr("50% off\0AREA:TEST\r\n\x01MSGID: 2:250/100.7@fidonet 0507131b\r\n"s));
+  EXPECT_THAT(bytes, ::testing::HasSubstr("A %s in the body\r\n\r--- Vellomar 3.48\r * Origin: 100% keeper (2:250/100.7)\r"));
   PacketHeader h;
   ASSERT_TRUE(read_packet_header(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), kPacketHeaderSize), h));
   EXPECT_EQ(h.orig_point, 7);
@@ -90,25 +92,12 @@ TEST_F(PacketWriterTest, AnUnwritableSecureFolderDropsThePostingAndLeavesNoPacke
   EXPECT_FALSE(fs->exists("NOWHERE"));
 }
 
-// Lets the packet be created or opened once for a posting, then refuses every further open
-// for writing, as a full file table or a tosser locking the file would.
-class OneOpenOnly : public ForwardingFileSystem {
- public:
-  using ForwardingFileSystem::ForwardingFileSystem;
-  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
-    if (mode != OpenMode::kRead && opened_++ > 0) return Status::io_error(path, 24);
-    return ForwardingFileSystem::open(path, mode, file);
-  }
-  void next_posting() { opened_ = 0; }
-
- private:
-  int opened_ = 0;
-};
-
 TEST_F(PacketWriterTest, TheBodyFollowsWithoutOpeningThePacketAgain) {
-  OneOpenOnly once(*fs);
   for (const char* subject : {"One", "Two"}) {
-    once.next_posting();
+    // The packet may be created or opened once for a posting; every further open for
+    // writing is refused, as a full file table or a tosser locking the file would.
+    testing::FaultFileSystem once(*fs);
+    once.fail_from(testing::FileOp::kCreate, "*", 2, EMFILE);
     auto out = start_pkt_msg(once, clock, cfg, state.header, "All", "Echo Keeper", subject, "ANNOUNCE");
     ASSERT_NE(out, nullptr) << subject;
     out->write("text\n");
@@ -123,7 +112,7 @@ TEST_F(PacketWriterTest, APostingThatCannotBeWrittenSaysWhy) {
   cfg.secure.assign("NOWHERE\\");
   EXPECT_EQ(post_file(tools, "news.txt", "ANNOUNCE"), 1);
   EXPECT_FALSE(tools.write_error.ok());
-  EXPECT_NE(tools.write_error.message().find("1fa503e7.PKT"), std::string::npos) << tools.write_error.message();
+  EXPECT_THAT(tools.write_error.message(), ::testing::HasSubstr("1fa503e7.PKT")) << tools.write_error.message();
 }
 
 TEST_F(PacketWriterTest, PostFileDefusesDashLinesAndAMissingFileAddsNothing) {
@@ -148,8 +137,8 @@ TEST_F(PacketWriterTest, PostRulesCopiesTheRuleFileOrReportsItMissing) {
   EXPECT_EQ(terminal.output, "\n  Posting rules for echo test.echo");
   const std::string bytes = packet();
   EXPECT_EQ(bytes.substr(kPacketHeaderSize + 14 + 20, 4), "All\0"s);
-  EXPECT_NE(bytes.find("TEST.ECHO rules\0AREA:TEST.ECHO\r\n"s), std::string::npos);
-  EXPECT_NE(bytes.find("\rRules for area TEST.ECHO ...\r\nBe kind.\r\n--- no tear\r\n\r--- Vellomar"), std::string::npos);
+  EXPECT_THAT(bytes, ::testing::HasSubstr("TEST.ECHO rules\0AREA:TEST.ECHO\r\n"s));
+  EXPECT_THAT(bytes, ::testing::HasSubstr("\rRules for area TEST.ECHO ...\r\nBe kind.\r\n--- no tear\r\n\r--- Vellomar"));
 
   echo.RuleFile.assign("../x");  // a name from outside never leaves rulepath
   EXPECT_EQ(post_rules(tools, echo, "TEST.ECHO"), 1);
@@ -164,9 +153,8 @@ TEST_F(PacketWriterTest, PostQueryFramesTheEntryForTheModerator) {
   EXPECT_EQ(post_query(tools, echo, [](TextStream& out) { out.write("\nENTRY"); }), 0);
   EXPECT_EQ(terminal.output, "\n  Creating echolist query for AREA: TEST.ECHO");
   const std::string bytes = packet();
-  EXPECT_NE(bytes.find("\0Mo Derator or Current Moderator\0Echo Keeper\0TEST.ECHO echolist entry\0AREA:TEST.ECHO\r\n"s),
-            std::string::npos);
-  EXPECT_NE(bytes.find("\rPlease check:\r\n\r\nENTRY\r\nThanks\r\n\r--- Vellomar"), std::string::npos);
+  EXPECT_THAT(bytes, ::testing::HasSubstr("\0Mo Derator or Current Moderator\0Echo Keeper\0TEST.ECHO echolist entry\0AREA:TEST.ECHO\r\n"s));
+  EXPECT_THAT(bytes, ::testing::HasSubstr("\rPlease check:\r\n\r\nENTRY\r\nThanks\r\n\r--- Vellomar"));
 }
 
 TEST(PacketHeaderRecord, ReadsBackWhatItWrites) {

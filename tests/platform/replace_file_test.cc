@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/file_system.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {
@@ -12,21 +13,8 @@ std::span<const std::uint8_t> bytes(std::string_view s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-class FailingRename final : public ForwardingFileSystem {
- public:
-  using ForwardingFileSystem::ForwardingFileSystem;
-  Status rename(const std::string& from, const std::string&) override {
-    return Status::io_error(from, ENOSPC);
-  }
-};
-
-class RefusingLinks final : public ForwardingFileSystem {
- public:
-  using ForwardingFileSystem::ForwardingFileSystem;
-  Status link(const std::string& existing, const std::string&) override {
-    return Status::io_error(existing, EPERM);
-  }
-};
+using testing::FaultFileSystem;
+using testing::FileOp;
 
 class ReplaceFileTest : public ::testing::Test {
  protected:
@@ -49,7 +37,8 @@ TEST_F(ReplaceFileTest, CreatesAFileThatDidNotExist) {
 
 TEST_F(ReplaceFileTest, FailedRenameKeepsTheOldFile) {
   t_.write("VELLOMAR.DAT", "old");
-  FailingRename broken(*t_.fs);
+  FaultFileSystem broken(*t_.fs);
+  broken.fail(FileOp::kRename, "*", 0, ENOSPC);
   const Status s = replace_file(broken, "VELLOMAR.DAT", bytes("new"));
   EXPECT_FALSE(s.ok());
   EXPECT_EQ(t_.read("VELLOMAR.DAT"), "old");
@@ -66,7 +55,8 @@ TEST_F(ReplaceFileTest, KeepsTheOldFileAsBackup) {
 
 TEST_F(ReplaceFileTest, CopiesTheBackupWhereLinksAreRefused) {
   t_.write("VELLOMAR.DAT", "old");
-  RefusingLinks no_links(*t_.fs);
+  FaultFileSystem no_links(*t_.fs);
+  no_links.fail(FileOp::kLink, "*", 0, EPERM);
   ASSERT_TRUE(replace_file(no_links, "VELLOMAR.DAT", bytes("new"), "VELLOMAR.BAK").ok());
   EXPECT_EQ(t_.read("VELLOMAR.DAT"), "new");
   EXPECT_EQ(t_.read("VELLOMAR.BAK"), "old");
@@ -74,7 +64,8 @@ TEST_F(ReplaceFileTest, CopiesTheBackupWhereLinksAreRefused) {
 
 TEST_F(ReplaceFileTest, BackupSurvivesAFailedRename) {
   t_.write("VELLOMAR.DAT", "old");
-  FailingRename broken(*t_.fs);
+  FaultFileSystem broken(*t_.fs);
+  broken.fail(FileOp::kRename, "*", 0, ENOSPC);
   EXPECT_FALSE(replace_file(broken, "VELLOMAR.DAT", bytes("new"), "VELLOMAR.BAK").ok());
   EXPECT_EQ(t_.read("VELLOMAR.DAT"), "old");
   EXPECT_EQ(t_.read("VELLOMAR.BAK"), "old");

@@ -1,5 +1,6 @@
 #include "publish/echolist_publishing.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "core/text_stream.h"
 #include "publish/entry_formats.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
@@ -59,11 +61,7 @@ std::vector<ECHO> sample_echoes() {
 class Publishing : public ::testing::Test {
  protected:
   Publishing() {
-    std::string bytes;
-    for (const ECHO& e : sample_echoes()) {
-      const std::vector<std::uint8_t> image = write_echo_record(e);
-      bytes.append(image.begin(), image.end());
-    }
+    std::string bytes = testing::database_bytes(sample_echoes());
     tc.write("VELLOMAR.DAT", bytes);
     EXPECT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
     ctx().cfg.uplinkfile.assign("UPLINK.LST");
@@ -120,7 +118,7 @@ TEST_F(Publishing, UplinkAndDeleteListsSplitByStatus) {
 TEST_F(Publishing, UplinkWithoutHatchProgramStartsNothing) {
   ASSERT_EQ(publish_uplink(ctx()), 0);
   EXPECT_TRUE(tc.runner.programs.empty());
-  EXPECT_NE(tc.terminal.output.find("\nHatching areafix uplink file UPLINK.LST ...\n()"), std::string::npos);
+  EXPECT_THAT(tc.terminal.output, ::testing::HasSubstr("\nHatching areafix uplink file UPLINK.LST ...\n()"));
 }
 
 constexpr const char* kWarning =
@@ -163,8 +161,7 @@ class EcholistAge : public ::testing::TestWithParam<AgeCase> {};
 TEST_P(EcholistAge, LinesForPurgePeriod180) {
   TestContext tc;
   ECHO e = make_echo("TAG", "Title", kStatusActive, "", GetParam().update);
-  const std::vector<std::uint8_t> image = write_echo_record(e);
-  tc.write("VELLOMAR.DAT", std::string(image.begin(), image.end()));
+  tc.write("VELLOMAR.DAT", testing::echo_image(e));
   Context& ctx = *tc.ctx;
   ASSERT_EQ(open_database(ctx, "VELLOMAR.DAT"), 0);
   ctx.cfg.listfile.assign("L.TXT");
@@ -197,7 +194,7 @@ TEST_F(Publishing, ArchiveThatCannotStartStopsBeforeTheHatch) {
   EXPECT_EQ(publish_echolist(ctx(), frames), 1);
   EXPECT_EQ(tc.runner.commands, (std::vector<std::string>{"zip it"}));
   EXPECT_EQ(tc.terminal.errors, " error in archive command: cannot start\n");
-  EXPECT_EQ(tc.terminal.output.find("Hatching"), std::string::npos);
+  EXPECT_THAT(tc.terminal.output, ::testing::Not(::testing::HasSubstr("Hatching")));
   EXPECT_TRUE(tc.exists("ECHOLIST.TXT"));  // the list itself is complete and in place
 }
 
@@ -205,7 +202,7 @@ TEST_F(Publishing, EmptyArchiveCommandGoesStraightToTheHatch) {
   ctx().cfg.list_hatchcmd.assign("hatch it");
   ASSERT_EQ(publish_echolist(ctx(), frames), 0);
   EXPECT_EQ(tc.runner.commands, (std::vector<std::string>{"hatch it"}));
-  EXPECT_NE(tc.terminal.output.find("\nArchiving echolist ECHOLIST.TXT ...\n()\nHatching"), std::string::npos);
+  EXPECT_THAT(tc.terminal.output, ::testing::HasSubstr("\nArchiving echolist ECHOLIST.TXT ...\n()\nHatching"));
 }
 
 TEST_F(Publishing, AListThatCannotBeCreatedChangesNothing) {
@@ -213,7 +210,7 @@ TEST_F(Publishing, AListThatCannotBeCreatedChangesNothing) {
   ctx().cfg.listfile.assign("NOFOLDER\\ECHOLIST.TXT");
   ctx().cfg.list_archivecmd.assign("zip it");
   EXPECT_EQ(publish_echolist(ctx(), frames), kListNotCreated);
-  EXPECT_NE(tc.terminal.errors.find("Can't create NOFOLDER\\ECHOLIST.TXT"), std::string::npos) << tc.terminal.errors;
+  EXPECT_THAT(tc.terminal.errors, ::testing::HasSubstr("Can't create NOFOLDER\\ECHOLIST.TXT")) << tc.terminal.errors;
   EXPECT_TRUE(tc.runner.commands.empty());
   // The delete list is not made when the uplink list cannot be, and an old list stays whole.
   tc.write("NETWORK.NO", "old delete list");
@@ -282,8 +279,8 @@ TEST_F(Publishing, HtmlExtensionSwitch) {
   tc.write("ATOZ.HDR", "<html><body>");
   ASSERT_EQ(publish_html(ctx(), frames, true), 0);
   const std::string list = tc.read("ECHOLIST.HTM");
-  EXPECT_NE(list.find("<a href=\"a.html#ALPHA\">"), std::string::npos);
-  EXPECT_NE(list.find("<a href=\"etal.html#d1STECHO\">"), std::string::npos);
+  EXPECT_THAT(list, ::testing::HasSubstr("<a href=\"a.html#ALPHA\">"));
+  EXPECT_THAT(list, ::testing::HasSubstr("<a href=\"etal.html#d1STECHO\">"));
   EXPECT_TRUE(tc.exists("z.html"));
   EXPECT_TRUE(tc.exists("etal.html"));
   EXPECT_FALSE(tc.exists("a.htm"));
@@ -308,7 +305,7 @@ TEST_F(Publishing, GroupList) {
   const std::vector<ECHO> e = sample_echoes();
   EXPECT_EQ(tc.read("NETLONG.TXT"),
             crlf("Net group\n" + layout_of(e[0], long_entry) + layout_of(e[4], long_entry) + "\n"));
-  EXPECT_NE(tc.terminal.output.find("\nPublishing special echolist NETLONG.TXT ...\n"), std::string::npos);
+  EXPECT_THAT(tc.terminal.output, ::testing::HasSubstr("\nPublishing special echolist NETLONG.TXT ...\n"));
 }
 
 TEST_F(Publishing, NodeListLongIncludesDeletedEntries) {

@@ -7,11 +7,12 @@
 #include "core/text_stream.h"
 #include "tests/support/echo_samples.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
 
-using testing::person;
+using testing::node_of;
 using testing::sp;
 using testing::TestContext;
 
@@ -27,10 +28,10 @@ ECHO full_echo() {
   e.LongDesc.assign(kDesc55);
   e.Restr.assign("Be polite");
   e.group.assign("FIDON");
-  e.Mod[0] = person("Jane Doe", 2, 250, 100, 5, "fidonet", "jane@example.org");
-  e.Mod[1] = person("", 0, 0, 0, 0, "", "co@example.org");
-  e.Mod[2] = person("Bob", 1, 2, 3, 0, "", "");
-  e.Msgr = person("Keeper", 2, 250, 1, 0, "", "k@example.org");
+  e.Mod[0] = node_of("Jane Doe", 2, 250, 100, 5, "fidonet", "jane@example.org");
+  e.Mod[1] = node_of("", 0, 0, 0, 0, "", "co@example.org");
+  e.Mod[2] = node_of("Bob", 1, 2, 3, 0, "", "");
+  e.Msgr = node_of("Keeper", 2, 250, 1, 0, "", "k@example.org");
   e.RestFlag = kRestMembers | kRestRealNames;
   e.ActiveStatus = kStatusActive;
   e.update = date{2003, 7, 3};
@@ -141,9 +142,9 @@ TEST_F(EntryFormats, LongEntryStatusWords) {
 
 TEST_F(EntryFormats, LongEntryAddressesWithoutANetAndTheMessengerDomain) {
   ECHO e = bare_echo();
-  e.Mod[0] = person("Solo", 0, 0, 0, 0, "Internet", "solo@example.org");
-  e.Mod[1] = person("Pointy", 2, 5, 7, 9, "", "p@example.org");
-  e.Msgr = person("Gate", 0, 0, 0, 0, "Internet", "g@example.org");
+  e.Mod[0] = node_of("Solo", 0, 0, 0, 0, "Internet", "solo@example.org");
+  e.Mod[1] = node_of("Pointy", 2, 5, 7, 9, "", "p@example.org");
+  e.Msgr = node_of("Gate", 0, 0, 0, 0, "Internet", "g@example.org");
   e.update = date{2004, 31, 12};
   const std::string text = run(long_entry, e);
   const std::string tail =
@@ -153,7 +154,7 @@ TEST_F(EntryFormats, LongEntryAddressesWithoutANetAndTheMessengerDomain) {
   ASSERT_GE(text.size(), tail.size());
   EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 
-  e.Msgr = person("", 2, 250, 1, 0, "fidonet", "");
+  e.Msgr = node_of("", 2, 250, 1, 0, "fidonet", "");
   const std::string quiet = run(long_entry, e);
   EXPECT_EQ(quiet.substr(quiet.rfind("\n     Last changed")), "\n     Last changed: 31-Dec-2004 by 2:250/1@fidonet");
 }
@@ -183,7 +184,7 @@ TEST_F(EntryFormats, FormLeavesOutEmptyLinesAndListsEveryFlag) {
   e.RestFlag = 0x1F;
   e.traffic = 12;
   e.gates.assign("UUCP");
-  e.Mod[0] = person("Net Less", 0, 0, 0, 0, "Internet", "");
+  e.Mod[0] = node_of("Net Less", 0, 0, 0, 0, "Internet", "");
   EXPECT_EQ(run(form_entry, e),
             "\nTAGname 123ABC\nTITLe   \nMODerator Net LessInternet"
             "\nVOLume 12/month"
@@ -219,8 +220,8 @@ TEST_F(EntryFormats, HtmlEscapesRecordTextAndAnchorsDigitTags) {
   ECHO e;
   e.areatag.assign("1&2");
   e.ShortDesc.assign("Tom & Jerry <fun> \"quoted\"");
-  e.Mod[0] = person("A<b>", 1, 2, 3, 0, "x&y", "a&b@c");
-  e.Mod[1] = person("Ghost", 0, 0, 0, 0, "nowhere", "");
+  e.Mod[0] = node_of("A<b>", 1, 2, 3, 0, "x&y", "a&b@c");
+  e.Mod[1] = node_of("Ghost", 0, 0, 0, 0, "nowhere", "");
   e.LongDesc.assign("x < y & z");
   e.group.assign("G<1>");
   e.traffic = 5;
@@ -295,9 +296,9 @@ TEST(EntryFormatPieces, MonthsAndAddresses) {
   EXPECT_STREQ(month_abbreviation(12), "Dec");
   EXPECT_STREQ(month_abbreviation(0), "???");
   EXPECT_STREQ(month_abbreviation(13), "???");
-  EXPECT_EQ(node_address_text(person("x", 2, 250, 100, 0, "fidonet", "e@x")), "2:250/100");
-  EXPECT_EQ(node_address_text(person("x", 2, 250, 100, 5, "", "")), "2:250/100.5");
-  EXPECT_EQ(node_address_text(person("x", 2, 0, 100, 5, "dom", "")), "");
+  EXPECT_EQ(node_address_text(node_of("x", 2, 250, 100, 0, "fidonet", "e@x")), "2:250/100");
+  EXPECT_EQ(node_address_text(node_of("x", 2, 250, 100, 5, "", "")), "2:250/100.5");
+  EXPECT_EQ(node_address_text(node_of("x", 2, 0, 100, 5, "dom", "")), "");
 }
 
 class RulePager : public ::testing::Test {

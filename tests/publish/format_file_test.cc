@@ -7,11 +7,12 @@
 #include "core/text_stream.h"
 #include "tests/support/echo_samples.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
 
-using testing::person;
+using testing::node_of;
 using testing::sp;
 using testing::TestContext;
 
@@ -23,10 +24,10 @@ ECHO sample_echo() {
   e.LongDesc.assign("News of the network");
   e.Restr.assign("Be polite");
   e.group.assign("FIDON");
-  e.Mod[0] = person("Jane Doe", 2, 250, 100, 5, "fidonet", "jane@x.org");
-  e.Mod[1] = person("Co One", 0, 0, 0, 0, "", "co@x.org");
-  e.Mod[2] = person("Tri", 1, 2, 3, 0, "", "");
-  e.Msgr = person("Keeper", 2, 250, 1, 0, "", "");
+  e.Mod[0] = node_of("Jane Doe", 2, 250, 100, 5, "fidonet", "jane@x.org");
+  e.Mod[1] = node_of("Co One", 0, 0, 0, 0, "", "co@x.org");
+  e.Mod[2] = node_of("Tri", 1, 2, 3, 0, "", "");
+  e.Msgr = node_of("Keeper", 2, 250, 1, 0, "", "");
   e.password.assign("SECRET");
   e.RestFlag = kRestMembers | kRestReadOnly;
   e.creation = date{2001, 25, 12};
@@ -98,6 +99,56 @@ TEST_F(FormatFile, FieldCodes) {
   for (const auto& c : cases) EXPECT_EQ(like(c.format), c.expected) << "format \"" << c.format << "\"";
 }
 
+// Each keyword by its own word: the word itself writes its field, and the word with its last
+// letter changed writes nothing, so a keyword spelt longer or shorter fails a row. (Seen,
+// Path, Kill, From, Help, Traf, Area and Option write nothing either way.)
+TEST_F(FormatFile, EveryKeywordByItsWord) {
+  t.ctx->switches.show_passwords = true;
+  const struct {
+    const char* format;
+    std::string expected;
+    const char* near_miss;  // nullptr where the changed word is another keyword
+  } cases[] = {
+      {"%Tag|", "FIDONEWS|", "%TaQ|"},
+      {"%Titl|", "FidoNet news|", "%TitQ|"},
+      {"%Desc.10|", "       News of the\n       network   |", "%DesQ|"},
+      {"%Mod|", "Jane Doe|", "%MoQ|"},
+      {"%CoMod|", "Co One|", "%CoMoQ|"},
+      {"%Pass|", "SECRET|", "%PasQ|"},
+      {"%Tot|", "42|", "%ToQ|"},
+      {"%Vol|", "7|", "%VoQ|"},
+      {"%Rest|", " <Membership Req> <Read Only> [Has Rules]|", "%ResQ|"},
+      {"%Orig|", "FidoNet|", "%OriQ|"},
+      {"%Dist|", "World|", "%DisQ|"},
+      {"%Gate|", "UUCP|", "%GatQ|"},
+      {"%Group|", "FIDON|", "%GrouQ|"},
+      {"%Rule|", "FN.RUL|", "%RulQ|"},
+      {"%Note|", "Be polite|", "%NotQ|"},
+      {"%Lang|", "English|", "%LanQ|"},
+      {"%Msgr|", "Keeper|", "%MsgQ|"},
+      {"%Msga|", "2:250/1|", "%MsgQ|"},
+      {"%Addr|", "2:250/100.5@fidonet, jane@x.org|", "%AddQ|"},
+      {"%Addr2|", ", co@x.org|", nullptr},
+      {"%Addr3|", "1:2/3|", nullptr},
+      {"%Mod2|", "Co One|", nullptr},
+      {"%Mod3|", "Tri|", nullptr},
+      {"%Crea|", "12/25/2001|", "%CreQ|"},
+      {"%Upda|", "7-Mar-2003|", "%UpdQ|"},
+      {"%Mods.40|",
+       "\nModerators: Jane Doe, 2:250/100.5@fidonet, jane@x.org"
+       "\n            Co One, co@x.org"
+       "\n            Tri, 1:2/3\n|",
+       nullptr},
+      {"A%---B", "A", nullptr},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(like(c.format), c.expected) << "format \"" << c.format << "\"";
+    if (c.near_miss != nullptr) {
+      EXPECT_EQ(like(c.near_miss), "|") << "format \"" << c.near_miss << "\"";
+    }
+  }
+}
+
 TEST_F(FormatFile, PasswordsOnlyWhenShown) {
   t.ctx->switches.show_passwords = true;
   EXPECT_EQ(like("%PASS|%Password.8|%PASS.3"), "SECRET|SECRET  |SEC");
@@ -107,17 +158,17 @@ TEST_F(FormatFile, PasswordsOnlyWhenShown) {
 
 TEST_F(FormatFile, AddressBlockOfAModeratorWithOnlyAnEmail) {
   ECHO e = sample_echo();
-  e.Mod[0] = person("", 2, 0, 0, 0, "", "only@x.org");
+  e.Mod[0] = node_of("", 2, 0, 0, 0, "", "only@x.org");
   EXPECT_EQ(like("[%ADDR]", e), "[, only@x.org]");
-  e.Mod[0] = person("Name", 0, 0, 0, 0, "Internet", "");
+  e.Mod[0] = node_of("Name", 0, 0, 0, 0, "Internet", "");
   EXPECT_EQ(like("[%ADDR]", e), "[Internet]");
 }
 
 TEST_F(FormatFile, ModeratorBlockLeavesOutNamelessEntriesButKeepsTheirEmail) {
   ECHO e = sample_echo();
-  e.Mod[0] = person("", 0, 0, 0, 0, "", "first@x.org");
-  e.Mod[1] = person("", 0, 0, 0, 0, "", "");
-  e.Mod[2] = person("Third", 0, 0, 0, 0, "Internet", "");
+  e.Mod[0] = node_of("", 0, 0, 0, 0, "", "first@x.org");
+  e.Mod[1] = node_of("", 0, 0, 0, 0, "", "");
+  e.Mod[2] = node_of("Third", 0, 0, 0, 0, "Internet", "");
   EXPECT_EQ(like("%MODS", e), ", first@x.org\n            ThirdInternet\n");
   EXPECT_EQ(like("%MODS", ECHO{}), "\n");
 }

@@ -1,8 +1,8 @@
 #include "publish/list_selection.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -12,7 +12,10 @@
 #include "core/text_stream.h"
 #include "core/context.h"
 #include "shell/command_line.h"
+#include "platform/scripted_terminal.h"
+#include "tests/support/capturing_terminal.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
@@ -64,11 +67,7 @@ class ListSelection : public ::testing::Test {
   std::string& output() { return tc.terminal.output; }
 
   void use_database(const std::vector<ECHO>& echoes) {
-    std::string bytes;
-    for (const ECHO& e : echoes) {
-      const std::vector<std::uint8_t> image = write_echo_record(e);
-      bytes.append(image.begin(), image.end());
-    }
+    std::string bytes = testing::database_bytes(echoes);
     tc.write("VELLOMAR.DAT", bytes);
     ASSERT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
   }
@@ -208,8 +207,8 @@ TEST_F(ListSelection, OutdatedListsEntriesOlderThanThePurgePeriod) {
   // The long layout shows the four-digit year; the record on disk keeps its two digits.
   const std::string before = tc.read("VELLOMAR.DAT");
   EXPECT_EQ(list({"outdated", "LONG"}), 0);
-  EXPECT_NE(output().find("Last changed: 21-Nov-2026 by "), std::string::npos);
-  EXPECT_EQ(output().find("Last changed: 21-Nov-26 by "), std::string::npos);
+  EXPECT_THAT(output(), ::testing::HasSubstr("Last changed: 21-Nov-2026 by "));
+  EXPECT_THAT(output(), ::testing::Not(::testing::HasSubstr("Last changed: 21-Nov-26 by ")));
   EXPECT_EQ(tc.read("VELLOMAR.DAT"), before);
   EXPECT_EQ(static_cast<unsigned char>(before[4 * kEchoSize + 1076]), 26);
 }
@@ -399,36 +398,18 @@ TEST_F(ListSelection, AnAreasLineIsReadWholeHoweverLong) {
 
 // A keyboard that writes "<k>" to the output whenever a key is taken, so the output shows
 // where in the listing the pause happened.
-class LoggingTerminal final : public Terminal {
- public:
-  explicit LoggingTerminal(std::string_view keys, bool keyboard = true)
-      : keys_(keys.begin(), keys.end()), keyboard_(keyboard) {}
-  std::string output;
-  bool output_is_terminal() const override { return false; }
-  bool keyboard_is_terminal() const override { return keyboard_; }
-  void write(std::string_view bytes) override { output.append(bytes); }
-  void write_error(std::string_view bytes) override { output.append(bytes); }
-  void flush() override {}
-  bool key_waiting() override { return !keys_.empty(); }
-  int read_key(std::chrono::milliseconds) override { return read_key(); }
-  int read_key() override {
-    if (keys_.empty()) {
-      output += "<end>";
-      return kEndOfInput;
-    }
-    const char c = keys_.front();
-    keys_.pop_front();
-    output += std::string("<") + c + ">";
-    return static_cast<unsigned char>(c);
+struct MarkingKeys {
+  explicit MarkingKeys(std::string_view keys, bool keyboard = true) : script(keys), terminal(script) {
+    script.set_keyboard_is_terminal(keyboard);
+    terminal.mark_keys = true;
   }
-  bool input_ended() const override { return keys_.empty(); }
-  void suspend() override {}
-  void resume() override {}
-  std::size_t keys_left() const { return keys_.size(); }
-
- private:
-  std::deque<char> keys_;
-  bool keyboard_;
+  // What was written; nothing may have gone to the error output.
+  const std::string& output() const {
+    EXPECT_EQ(terminal.errors(), "");
+    return terminal.output();
+  }
+  ScriptedTerminal script;
+  testing::CapturingTerminal terminal;
 };
 
 class KeyPause : public ListSelection {
@@ -437,8 +418,8 @@ class KeyPause : public ListSelection {
     use_database({make_echo("ALPHA", "First"), make_echo("BETA", "Second"), make_echo("GAMMA", "Third")});
   }
   // A context on the same files, with the logging keyboard.
-  std::unique_ptr<Context> keyed(LoggingTerminal& keys) {
-    auto c = std::make_unique<Context>(*tc.fs, tc.clock, keys, tc.runner);
+  std::unique_ptr<Context> keyed(MarkingKeys& keys) {
+    auto c = std::make_unique<Context>(*tc.fs, tc.clock, keys.terminal, tc.runner);
     EXPECT_EQ(open_database(*c, "VELLOMAR.DAT"), 0);
     return c;
   }
@@ -447,49 +428,51 @@ class KeyPause : public ListSelection {
 };
 
 TEST_F(KeyPause, AWaitingKeyPausesUntilTheNextKey) {
-  LoggingTerminal keys("pr");
+  MarkingKeys keys("pr");
   auto c = keyed(keys);
   ScreenStream out(c->screen);
   EXPECT_EQ(short_list(*c, out), 0);
-  EXPECT_EQ(keys.output, a + "<p><r>" + b + g);  // paused after the first entry, resumed by r
+  EXPECT_EQ(keys.output(), a + "<p><r>" + b + g);  // paused after the first entry, resumed by r
 }
 
 // Piped keys belong to the waits after the list (the menu's "any key", its next choice).
 TEST_F(KeyPause, PipedKeysNeverPauseAList) {
-  LoggingTerminal keys("pr", /*keyboard=*/false);
+  MarkingKeys keys("pr", /*keyboard=*/false);
   auto c = keyed(keys);
   ScreenStream out(c->screen);
   EXPECT_EQ(short_list(*c, out), 0);
-  EXPECT_EQ(keys.output, a + b + g);
-  EXPECT_EQ(keys.keys_left(), 2u);
+  EXPECT_EQ(keys.output(), a + b + g);
+  EXPECT_EQ(keys.terminal.keys_taken(), 0u);
+  EXPECT_TRUE(keys.script.key_waiting());
 }
 
 TEST_F(KeyPause, EndOfInputDuringThePauseResumesAtOnce) {
-  LoggingTerminal keys("p");
+  MarkingKeys keys("p");
   auto c = keyed(keys);
   ScreenStream out(c->screen);
   EXPECT_EQ(long_list(*c, out), 0);
-  EXPECT_EQ(keys.output, long_text("ALPHA", "First", "Active  ", "1-Dec-2026") + "<p><end>" +
+  EXPECT_EQ(keys.output(), long_text("ALPHA", "First", "Active  ", "1-Dec-2026") + "<p><end>" +
                              long_text("BETA", "Second", "Active  ", "1-Dec-2026") +
                              long_text("GAMMA", "Third", "Active  ", "1-Dec-2026"));
 }
 
 TEST_F(KeyPause, SelectionPausesBeforeTheEntry) {
-  LoggingTerminal keys("12");
+  MarkingKeys keys("12");
   auto c = keyed(keys);
   ScreenStream out(c->screen);
   EXPECT_EQ(select_list(*c, out, "*A", ListLayout::kShort, ""), 0);
-  EXPECT_EQ(keys.output, "<1><2>" + a + b + g);
+  EXPECT_EQ(keys.output(), "<1><2>" + a + b + g);
 }
 
 TEST_F(KeyPause, AreasFileCriteriaDoNotPause) {
   tc.write("AREAS.BBS", "P BETA 1:1/1\n");
-  LoggingTerminal keys("xy");
+  MarkingKeys keys("xy");
   auto c = keyed(keys);
   ScreenStream out(c->screen);
   EXPECT_EQ(select_list(*c, out, "!", ListLayout::kShort, ""), 0);
-  EXPECT_EQ(keys.output, "reading areas file.\nreading vellomar" + b);
-  EXPECT_EQ(keys.keys_left(), 2u);
+  EXPECT_EQ(keys.output(), "reading areas file.\nreading vellomar" + b);
+  EXPECT_EQ(keys.terminal.keys_taken(), 0u);
+  EXPECT_TRUE(keys.script.key_waiting());
 }
 
 }  // namespace

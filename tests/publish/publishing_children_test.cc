@@ -1,4 +1,5 @@
 // The keeper's archive and hatch commands run as real child processes.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "publish/echolist_publishing.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/test_context.h"
+#include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
@@ -28,8 +30,7 @@ class ChildCommands : public ::testing::Test {
     e.version = kRecordVersion;
     e.areatag.assign("TAG");
     e.update = {2026, 1, 12};
-    const std::vector<std::uint8_t> image = write_echo_record(e);
-    tc.write("VELLOMAR.DAT", std::string(image.begin(), image.end()));
+    tc.write("VELLOMAR.DAT", testing::echo_image(e));
     EXPECT_EQ(open_database(ctx, "VELLOMAR.DAT"), 0);
     ctx.cfg.listfile.assign("ECHOLIST.TXT");
     ctx.cfg.uplinkfile.assign("UPLINK.LST");
@@ -102,7 +103,7 @@ TEST_F(ChildCommands, MissingHatchProgramLeavesTheListsInPlace) {
   ctx.cfg.upl_hatchcmd.assign("no-such-hatch-program");
   EXPECT_EQ(publish_uplink(ctx), 0);
   EXPECT_TRUE(tc.exists("UPLINK.LST"));
-  EXPECT_NE(tc.terminal.output.find("(no-such-hatch-program)"), std::string::npos);
+  EXPECT_THAT(tc.terminal.output, ::testing::HasSubstr("(no-such-hatch-program)"));
   // Not passed off as hatched: the start failure is told with the system's reason.
   EXPECT_EQ(tc.terminal.errors, " error in hatch command: No such file or directory\n");
 }

@@ -1,5 +1,6 @@
 #include "search/recipe_lookup.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -138,9 +139,9 @@ TEST_F(RecipeLookupTest, CategoriesEndAtTheFirstEmptyOneAndStopAtFive) {
   files.add({"None", {}, -2, "", {}, {}});
   install(files);
   const std::string out = lookup("ALL");
-  EXPECT_NE(out.find("\n      Title: Five \n Categories: A, B, C, D, E\n      Yield: 1 pie\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("\n      Title: Gap \n Categories: A\n      Yield: 1 pie\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("\n      Title: None \n Categories: \n      Yield: -2 \n"), std::string::npos) << out;
+  EXPECT_THAT(out, ::testing::HasSubstr("\n      Title: Five \n Categories: A, B, C, D, E\n      Yield: 1 pie\n")) << out;
+  EXPECT_THAT(out, ::testing::HasSubstr("\n      Title: Gap \n Categories: A\n      Yield: 1 pie\n")) << out;
+  EXPECT_THAT(out, ::testing::HasSubstr("\n      Title: None \n Categories: \n      Yield: -2 \n")) << out;
 }
 
 TEST_F(RecipeLookupTest, IngredientSlotsRunUpFromZeroAndDirectionSlotsDownFrom99) {

@@ -1,4 +1,5 @@
 // The command line: matching command words, scanning options, the folder check.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -15,20 +16,14 @@
 #include "shell/exit.h"
 #include "core/logs.h"
 #include "shell/short_options.h"
+#include "tests/support/command_lines.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {
 namespace {
 
+using testing::command_line;
 using testing::TestContext;
-
-CommandLine command_line(const std::vector<std::string>& words) {
-  CommandLine args;
-  args.parmv[0].assign("vellomar");
-  for (std::size_t i = 0; i < words.size(); ++i) args.parmv[i + 1].assign(words[i]);
-  args.argc = static_cast<int>(words.size()) + 1;
-  return args;
-}
 
 std::string row_for(std::string_view command) {
   for (const CommandRow& row : verbose_commands()) {
@@ -106,7 +101,7 @@ TEST(VerboseDispatch, KeyWaitsTakeOneKeyAndLeaveTheNextCommandsTyped) {
   TestContext usage(std::string_view("\0HIST", 5));  // an extended key at the page break, then more typing
   const CommandLine usage_args = command_line({"?", "X"});
   EXPECT_EQ(verbose_dispatch(*usage.ctx, usage_args), 0);
-  EXPECT_NE(usage.terminal.output.find("\n - any key - \rCOPY <spec>"), std::string::npos);
+  EXPECT_THAT(usage.terminal.output, ::testing::HasSubstr("\n - any key - \rCOPY <spec>"));
   EXPECT_EQ(usage.terminal.read_key(), 'I');
 }
 
@@ -156,7 +151,7 @@ TEST(FatalEnd, ReportsTheSystemErrorTheNoteAndTheCodeInOrder) {
   EXPECT_EQ(finish_fatal_end(*t.ctx, end), 162);
   EXPECT_EQ(t.terminal.errors,
             "\r\nSystem No such file or directorypick_list: no memory for 162\r\nExiting with errorlevel 162\r\n");
-  EXPECT_NE(t.read("ERROR.LOG").find("  pick_list: no memory for 162\r\n"), std::string::npos);
+  EXPECT_THAT(t.read("ERROR.LOG"), ::testing::HasSubstr("  pick_list: no memory for 162\r\n"));
 }
 
 TEST(EnsureFolder, MakesAMissingFolderAndEndsThePathInOneBackslash) {
@@ -165,8 +160,7 @@ TEST(EnsureFolder, MakesAMissingFolderAndEndsThePathInOneBackslash) {
   ASSERT_FALSE(ensure_folder(*t.ctx, path).ended());
   EXPECT_EQ(path, "INBOUND\\");
   EXPECT_TRUE(std::filesystem::is_directory(t.dir.file("INBOUND")));
-  EXPECT_NE(t.terminal.output.find("Directory INBOUND not found. Create (Y/n)?   Making directory INBOUND"),
-            std::string::npos)
+  EXPECT_THAT(t.terminal.output, ::testing::HasSubstr("Directory INBOUND not found. Create (Y/n)?   Making directory INBOUND"))
       << t.terminal.output;
 }
 

@@ -1,5 +1,6 @@
 // The pull-down menu's drop-down box and bar on their own, driven with scripted keys: what
 // each key chooses, and what the bar does with the box's answer.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -63,8 +64,8 @@ TEST(MenuBar, HotLettersOfEitherCaseOpenTheirTitle) {
     const OrEnd<int> result = menu_bar(*tc.ctx, menu_titles());
     ASSERT_FALSE(result.ended());
     EXPECT_EQ(result.value(), 1) << key << ": the Lists title was the one used";
-    EXPECT_NE(tc.terminal.output.find(" Publish Lists "), std::string::npos) << key;
-    EXPECT_EQ(tc.terminal.output.find(" Add echo "), std::string::npos) << key;
+    EXPECT_THAT(tc.terminal.output, ::testing::HasSubstr(" Publish Lists ")) << key;
+    EXPECT_THAT(tc.terminal.output, ::testing::Not(::testing::HasSubstr(" Add echo "))) << key;
     EXPECT_FALSE(tc.terminal.key_waiting()) << key;
   }
 }
@@ -74,7 +75,7 @@ TEST(MenuBar, EscOnTheBarLeavesAtOnce) {
   const OrEnd<int> result = menu_bar(*tc.ctx, menu_titles());
   ASSERT_FALSE(result.ended());
   EXPECT_EQ(result.value(), kMenuEsc);
-  EXPECT_EQ(tc.terminal.output.find(" Add echo "), std::string::npos);
+  EXPECT_THAT(tc.terminal.output, ::testing::Not(::testing::HasSubstr(" Add echo ")));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // MSGS and -m from the command line: the folder word, and the end of the run when the
 // database cannot be written (its texts are written by the program's entry, see the e2e test).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,20 +14,15 @@
 #include "shell/short_options.h"
 #include "shell/command_line.h"
 #include "tests/netmail/mail_test_fixture.h"
+#include "tests/support/fault_file_system.h"
+#include "tests/support/command_lines.h"
 #include "tests/support/test_context.h"
 
 namespace vellomar {
 namespace {
 
+using testing::command_line;
 using testing::TestContext;
-
-CommandLine command_line(const std::vector<std::string>& words) {
-  CommandLine args;
-  args.parmv[0].assign("vellomar");
-  for (std::size_t i = 0; i < words.size(); ++i) args.parmv[i + 1].assign(words[i]);
-  args.argc = static_cast<int>(words.size()) + 1;
-  return args;
-}
 
 std::string update_message(const char* tag) {
   MessageHeader h;
@@ -71,7 +67,9 @@ TEST_F(MsgsCommand, TheWordAfterMsgsNamesTheFolder) {
 }
 
 TEST_F(MsgsCommand, ADatabaseThatCannotBeWrittenEndsTheRunWith13AndNoLaterOptionRuns) {
-  testing::NoWritesFileSystem no_writes(*t.fs);
+  // The database can be read, not written: the disk is full.
+  testing::FaultFileSystem no_writes(*t.fs);
+  no_writes.full_after("VELLOMAR.DAT", 0);
   ASSERT_TRUE(t.ctx->db.switch_to(no_writes, "VELLOMAR.DAT").ok());
   const std::string message = update_message("NEWECHO");
   t.write("MAIL/3.MSG", message);
@@ -80,8 +78,8 @@ TEST_F(MsgsCommand, ADatabaseThatCannotBeWrittenEndsTheRunWith13AndNoLaterOption
   EXPECT_EQ(ran.ending().code(), 13);
   EXPECT_EQ(t.read("MAIL/3.MSG"), message) << "the message stays for the next run";
   const std::string log = t.read("VELLOMAR.LOG");
-  EXPECT_NE(log.find("Executing command line options m"), std::string::npos);
-  EXPECT_EQ(log.find("Executing command line options s"), std::string::npos) << "-s must not run after the fatal end";
+  EXPECT_THAT(log, ::testing::HasSubstr("Executing command line options m"));
+  EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr("Executing command line options s"))) << "-s must not run after the fatal end";
 }
 
 }  // namespace

@@ -51,5 +51,6 @@ class ByteImage {
 };
 
 inline std::string as_string(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+inline std::vector<std::uint8_t> as_bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
 }  // namespace vellomar::testing
