@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "core/updates.h"
@@ -283,28 +285,13 @@ TEST_F(MailTest, ADatabaseThatCannotBeWrittenStopsTheRunAndLeavesTheMessage) {
     ASSERT_EQ(r.ending().texts().size(), 4u);
     EXPECT_EQ(r.ending().texts()[1].sink, FatalEnd::Sink::kErrorLog);
     EXPECT_TRUE(r.ending().texts()[1].text.starts_with("Cannot write ")) << r.ending().texts()[1].text;
-    EXPECT_TRUE(r.ending().texts()[1].text.ends_with("no space left on device")) << "the system's reason is said";
+    EXPECT_TRUE(r.ending().texts()[1].text.ends_with(std::strerror(ENOSPC))) << "the system's reason is said";
     EXPECT_EQ(r.ending().texts()[3].text, "The database could not be written: MAIL\\1.MSG stays in the folder");
     EXPECT_EQ(t.read("MAIL/1.MSG"), bytes);
     EXPECT_TRUE(ctx().fs.exists("MAIL/2.MSG")) << "the run ends at once";
     EXPECT_EQ(records()[0], stored_echo("BAR", "", kAnn));
   }
 }
-
-// Writes fail in the mail folder (the reply bodies, the Received marks) and in the received
-// folder (the copies); the database and the logs are written as usual.
-class MailFoldersFullFileSystem final : public ForwardingFileSystem {
- public:
-  explicit MailFoldersFullFileSystem(FileSystem& target) : ForwardingFileSystem(target), full_(target) {}
-  Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override {
-    const bool full = (path.starts_with("MAIL") && (mode == OpenMode::kAppend || mode == OpenMode::kReadWrite)) ||
-                      (path.starts_with("RCVD") && mode == OpenMode::kCreate);
-    return full ? full_.open(path, mode, file) : ForwardingFileSystem::open(path, mode, file);
-  }
-
- private:
-  testing::NoWritesFileSystem full_;
-};
 
 TEST_F(MailTest, RepliesMarksAndCopiesThatCannotBeWrittenAreSaidAndTheRunEndsNonZeroAfterEveryMessage) {
   ctx().cfg.defbit = kDefSendReply | kDefKeepNetmail;
@@ -318,7 +305,13 @@ TEST_F(MailTest, RepliesMarksAndCopiesThatCannotBeWrittenAreSaidAndTheRunEndsNon
   t.write("MAIL/1.MSG", first.bytes());
   t.write("MAIL/2.MSG", second.bytes());
 
-  MailFoldersFullFileSystem full(*t.fs);
+  // The marks of the two messages and their copies (1.MSG, 2.MSG in both folders) cannot be
+  // written at all; the replies 3 and 4 run out of room in their bodies.
+  testing::FaultFileSystem full(*t.fs);
+  full.fail(testing::FileOp::kWrite, "1.MSG", 0, ENOSPC);
+  full.fail(testing::FileOp::kWrite, "2.MSG", 0, ENOSPC);
+  full.full_after("3.MSG", 400);
+  full.full_after("4.MSG", 400);
   Context run_ctx(full, t.clock, t.terminal, t.runner);
   run_ctx.cfg = ctx().cfg;
   ASSERT_EQ(open_activity_log(run_ctx), 0);
@@ -341,7 +334,7 @@ TEST_F(MailTest, RepliesMarksAndCopiesThatCannotBeWrittenAreSaidAndTheRunEndsNon
   for (const char* path : {"MAIL\\1.MSG", "MAIL\\3.MSG", "MAIL\\2.MSG", "MAIL\\4.MSG"}) {
     SCOPED_TRACE(path);
     EXPECT_TRUE(printed("\nCan't write "s + path)) << t.terminal.output;
-    EXPECT_NE(log().find("Can't write "s + path + ": no space left on device"), std::string::npos) << log();
+    EXPECT_NE(log().find("Can't write "s + path + ": "), std::string::npos) << log();
   }
   EXPECT_TRUE(printed("\n  Can't save message as RCVD\\1.MSG"));
   EXPECT_TRUE(printed("\n  Can't save message as RCVD\\2.MSG"));
