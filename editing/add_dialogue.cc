@@ -18,11 +18,14 @@ constexpr int kLongDescriptionLines = 5;
 // A whole line answered into a text field of N bytes: at most N - 1 characters are taken.
 // The Enter that ends it shows as the line end it would be on a cooked keyboard.
 template <std::size_t N>
-void answer_into(Context& ctx, std::string_view question, FixedText<N>& field) {
+void answer_into(Context& ctx, std::string_view question, FixedText<N>& field, std::size_t width = N - 1) {
   ctx.screen.put(question);
-  field.assign(read_line(ctx.screen, N - 1));
+  field.assign(read_line(ctx.screen, width));
   ctx.screen.put("\n");
 }
+
+// The short description holds 70 characters, as the edit screen and the listings show it.
+constexpr std::size_t kShortDescWidth = 70;
 
 std::string answer_line(Context& ctx, std::string_view question, std::size_t limit) {
   ctx.screen.put(question);
@@ -99,7 +102,7 @@ OrEnd<int> add_interactive(Context& ctx) {
     return 0;
   }
 
-  answer_into(ctx, "\nEnter description: ", w.ShortDesc);
+  answer_into(ctx, "\nEnter description: ", w.ShortDesc, kShortDescWidth);
   answer_into(ctx, "Enter Moderator  : ", w.Mod[0].name);
   answer_address(ctx, "ModAddr (z:n/n.n@s) : ", w.Mod[0]);
   answer_into(ctx, "Enter email  : ", w.Mod[0].email);

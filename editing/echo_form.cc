@@ -105,6 +105,18 @@ std::string join_long_description(const std::vector<std::string>& lines) {
   return text;
 }
 
+bool description_lines_unchanged(const std::vector<std::string>& offered,
+                                 const std::vector<std::string>& edited) {
+  if (offered.size() != edited.size()) return false;
+  for (std::size_t i = 0; i < offered.size(); ++i) {
+    if (edited[i] == offered[i]) continue;
+    std::string_view trimmed = offered[i];
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+    if (edited[i] != trimmed) return false;
+  }
+  return true;
+}
+
 std::vector<std::string> form_description_lines(std::string_view text, int max_lines) {
   constexpr std::size_t kColumns = 55;
   std::vector<std::string> lines;

@@ -53,6 +53,12 @@ std::vector<std::string> split_long_description(std::string_view text);
 // Line 1, then every further non-empty line after one blank, each cut to 77 characters,
 // appended only while the text so far is shorter than 896 characters.
 std::string join_long_description(const std::vector<std::string>& lines);
+// True when no line differs from the one the split offered; a line the editor stored
+// without its trailing blanks counts as not edited. The caller then keeps the description
+// as it was: the rebuild would change text nobody edited (a blank inside a word longer than
+// a line, the text behind the fifteenth line or the 896th character, a trailing blank).
+bool description_lines_unchanged(const std::vector<std::string>& offered,
+                                 const std::vector<std::string>& edited);
 
 // The description as the form shows it: each line the next 55 characters and the rest of a
 // word the cut divided; at most `max_lines` lines.

@@ -274,10 +274,10 @@ void stamp_update(Context& ctx) {
 
 // Announce and notify, each unless declined.
 MaybeEnd announce_and_notify(Context& ctx) {
-  OrEnd<bool> announce = asked_yes(*ctx.prompt, "\nAnnounce the update (Y/n)?");
+  OrEnd<bool> announce = asked_yes(*ctx.prompt, "Announce the update (Y/n)?");
   if (announce.ended()) return std::move(announce).end();
   if (announce.value()) ctx.follow_up->announce(ctx);
-  OrEnd<bool> notify = asked_yes(*ctx.prompt, "\nNotify the moderator (Y/n)?");
+  OrEnd<bool> notify = asked_yes(*ctx.prompt, "Notify the moderator (Y/n)?");
   if (notify.ended()) return std::move(notify).end();
   if (notify.value()) ctx.follow_up->notify(ctx);
   return Done{};
@@ -286,7 +286,7 @@ MaybeEnd announce_and_notify(Context& ctx) {
 MaybeEnd forward_and_rules(Context& ctx) {
   ctx.follow_up->forward(ctx);
   if (ctx.current_echo.RuleFile.empty()) return Done{};
-  OrEnd<bool> rules = asked_yes(*ctx.prompt, "\nSubmit rules for this submission (Y/n)?");
+  OrEnd<bool> rules = asked_yes(*ctx.prompt, "Submit rules for this submission (Y/n)?");
   if (rules.ended()) return std::move(rules).end();
   if (rules.value()) ctx.follow_up->submit_rules(ctx);
   return Done{};
@@ -297,12 +297,13 @@ MaybeEnd update_entry(Context& ctx, EditMode mode) {
   if (update.ended()) return std::move(update).end();
   if (!update.value()) return Done{};
   stamp_update(ctx);
+  // The history names the echo as it stands in the database, before this save, as F6 does.
+  write_history(ctx, "updated", ctx.cfg.ListKeeper.name.view());
   ctx.work_echo.ActiveStatus = kStatusActive;
   save(ctx, mode);
-  write_history(ctx, "updated", ctx.cfg.ListKeeper.name.view());
   MaybeEnd told = announce_and_notify(ctx);
   if (told.ended()) return told;
-  OrEnd<bool> forward = asked_yes(*ctx.prompt, "\nForward this submission (Y/n)?");
+  OrEnd<bool> forward = asked_yes(*ctx.prompt, "Forward this submission (Y/n)?");
   if (forward.ended()) return std::move(forward).end();
   if (forward.value()) return forward_and_rules(ctx);
   return Done{};
@@ -315,7 +316,7 @@ MaybeEnd submit_entry(Context& ctx, EditMode mode) {
   save(ctx, mode);
   MaybeEnd sent = forward_and_rules(ctx);
   if (sent.ended()) return sent;
-  OrEnd<bool> update = asked_yes(*ctx.prompt, "\nUpdate this entry (Y/n)?  ");
+  OrEnd<bool> update = asked_yes(*ctx.prompt, "Update this entry (Y/n)?  ");
   if (update.ended()) return std::move(update).end();
   if (!update.value()) return Done{};
   // The new date reaches the record when the changes are saved on leaving.
@@ -385,6 +386,7 @@ void edit_long_description(Context& ctx) {
   ECHO& e = ctx.work_echo;
   std::vector<std::string> lines = split_long_description(e.LongDesc.view());
   lines.resize(kDescriptionLines);
+  const std::vector<std::string> offered = lines;
   ctx.screen.move_cursor(8, 1);
   in_colour(ctx, colour::kLightGrey);
   ctx.screen.put("(F4 to end description edit)        \n");
@@ -402,9 +404,12 @@ void edit_long_description(Context& ctx) {
       at = ctx.input.field_index >= kDescriptionLines ? 0 : ctx.input.field_index;
     }
   }
-  const std::string text = join_long_description(lines);
-  std::fill_n(e.LongDesc.raw.begin(), kDescriptionClear, '\0');
-  e.LongDesc.assign(text);
+  // Opening and closing the editor without an edit leaves the description byte for byte.
+  if (!description_lines_unchanged(offered, lines)) {
+    const std::string text = join_long_description(lines);
+    std::fill_n(e.LongDesc.raw.begin(), kDescriptionClear, '\0');
+    e.LongDesc.assign(text);
+  }
   ctx.screen.clear_screen();
 }
 

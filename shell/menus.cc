@@ -212,9 +212,11 @@ OrEnd<int> long_list_item(Context& ctx) {
 }
 OrEnd<int> publish_item(Context& ctx) { return run_option_letter(ctx, 'p'); }
 OrEnd<int> database_item(Context& ctx) { return change_database(ctx); }
+// The banner stays until a key; it says nothing more.
 OrEnd<int> about_item(Context& ctx) {
   show_banner(ctx);
-  return any_key(ctx);
+  (void)read_menu_key(ctx);
+  return 0;
 }
 
 constexpr std::array<const char*, 5> kAreasItems = {" Add echo   ", " Edit echo  ", " Find echo  ", " Drop echo  ",

@@ -103,6 +103,16 @@ TEST(LongDescription, LimitIsMeasuredOnTheTextSoFar) {
   EXPECT_THAT(join_long_description(lines), ::testing::Not(::testing::HasSubstr("more")));
 }
 
+TEST(LongDescription, LinesCountAsUneditedUnlessTheirTextChanged) {
+  const std::vector<std::string> offered = {"one two ", std::string(64, 'w'), ""};
+  // The editor stores a line without its trailing blanks: that is no edit.
+  EXPECT_TRUE(description_lines_unchanged(offered, {"one two", std::string(64, 'w'), ""}));
+  EXPECT_TRUE(description_lines_unchanged(offered, offered));
+  EXPECT_FALSE(description_lines_unchanged(offered, {"one two ", std::string(63, 'w'), ""}));
+  EXPECT_FALSE(description_lines_unchanged(offered, {"one two", std::string(64, 'w'), "x"}));
+  EXPECT_FALSE(description_lines_unchanged(offered, {" one two", std::string(64, 'w'), ""}));
+}
+
 struct AddressCase {
   const char* text;
   std::uint16_t zone, net, node, point;

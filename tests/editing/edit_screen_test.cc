@@ -22,8 +22,8 @@ using namespace std::string_literals;
 using testing::TestContext;
 
 // Extended keys in the DOS form: 0 and the scan code.
-const std::string kF1 = "\0;"s, kF3 = "\0="s, kF6 = "\0@"s, kF7 = "\0A"s, kF9 = "\0C"s, kPgUp = "\0I"s,
-                  kPgDn = "\0Q"s, kEsc = "\x1b";
+const std::string kF1 = "\0;"s, kF3 = "\0="s, kF4 = "\0>"s, kF6 = "\0@"s, kF7 = "\0A"s, kF9 = "\0C"s, kPgUp = "\0I"s,
+                  kPgDn = "\0Q"s, kDown = "\0P"s, kEsc = "\x1b";
 constexpr date kToday{2026, 22, 12};  // the test clock's day
 constexpr date kOldUpdate{2024, 5, 3};
 
@@ -128,6 +128,51 @@ TEST_F(EditScreen, F3StampsActivatesSavesAndRunsTheChosenFollowUps) {
     EXPECT_TRUE(shown(question)) << question;
   }
   EXPECT_FALSE(shown("Save changes"));
+}
+
+// The questions follow one another on the question row, each behind the last answer.
+TEST_F(EditScreen, F3AsksItsQuestionsInTurnWithTheirOwnTexts) {
+  use_database({sample("ALPHA", "ALPHA.RUL")});
+  EXPECT_EQ(edit("ALPHA", kF3 + "y" "n" "n" "y" "n" + kEsc), 0);
+  EXPECT_TRUE(shown("Update this entry (Y/n)?   YAnnounce the update (Y/n)? NNotify the moderator (Y/n)? N"
+                    "Forward this submission (Y/n)? YSubmit rules for this submission (Y/n)? N"))
+      << tc.terminal.output;
+}
+
+// F3 writes the history before it saves, so the entry names the echo as stored: a tag
+// changed with F1 reaches the record, the history keeps the tag it was found under.
+TEST_F(EditScreen, F3HistoryNamesTheEchoAsStoredBeforeTheSave) {
+  use_database({sample("ALPHA")});
+  EXPECT_EQ(edit("ALPHA", kF1 + "X\r" + kF3 + "y" "n" "n" "n" + kEsc), 0);
+  EXPECT_EQ(stored(0).areatag.str(), "ALPHAX");
+  const std::vector<HISTENTRY> h = history();
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(h[0].areatag.str(), "ALPHA");
+}
+
+// F4 opened and closed without an edit changes nothing, also where the rebuild could not
+// give the text back: a word longer than a line, text behind the fifteenth line, a
+// trailing blank. After an edit the lines are joined again.
+TEST_F(EditScreen, F4WithoutAnEditLeavesTheDescriptionAsItWas) {
+  std::string many;
+  while (many.size() < 990) many += "word" + std::to_string(many.size()) + " ";
+  const std::string descriptions[] = {std::string(70, 'w') + " tail ", many};
+  for (const std::string& text : descriptions) {
+    ECHO e = sample("ALPHA");
+    e.LongDesc.assign(text);
+    e.LongDesc.raw[e.LongDesc.raw.size() - 1] = 'Z';  // a byte behind the terminator
+    use_database({e});
+    const std::string before = tc.read("VELLOMAR.DAT");
+    tc.terminal.output.clear();
+    EXPECT_EQ(edit("ALPHA", kF4 + kF4 + kF4 + kDown + kF4 + kEsc), 0);
+    EXPECT_FALSE(shown("Save changes")) << text;
+    EXPECT_EQ(tc.read("VELLOMAR.DAT"), before) << text;
+  }
+  ECHO e = sample("ALPHA");
+  e.LongDesc.assign(std::string(70, 'w') + " tail");
+  use_database({e});
+  EXPECT_EQ(edit("ALPHA", kF4 + kDown + "!" + kF4 + kEsc + "y"), 0);
+  EXPECT_EQ(stored(0).LongDesc.str(), std::string(64, 'w') + " " + "wwwwww tail!");
 }
 
 TEST_F(EditScreen, F3DeclinedChangesNothing) {

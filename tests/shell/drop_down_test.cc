@@ -70,6 +70,17 @@ TEST(MenuBar, HotLettersOfEitherCaseOpenTheirTitle) {
   }
 }
 
+// About... shows the banner and waits for one key, with no prompt of its own.
+TEST(MenuBar, AboutShowsTheBannerUntilAKey) {
+  TestContext tc("sax");
+  const OrEnd<int> result = menu_bar(*tc.ctx, menu_titles());
+  ASSERT_FALSE(result.ended());
+  EXPECT_EQ(result.value(), 5);
+  EXPECT_NE(tc.terminal.output.find("Vellomar Version 3.48"), std::string::npos) << tc.terminal.output;
+  EXPECT_EQ(tc.terminal.output.find("any key"), std::string::npos) << tc.terminal.output;
+  EXPECT_FALSE(tc.terminal.key_waiting());
+}
+
 TEST(MenuBar, EscOnTheBarLeavesAtOnce) {
   TestContext tc("\x1b");
   const OrEnd<int> result = menu_bar(*tc.ctx, menu_titles());
