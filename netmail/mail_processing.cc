@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "core/logs.h"
+#include "core/updates.h"
 #include "netmail/message_file.h"
 #include "netmail/queries.h"
 #include "netmail/rule_files.h"
 #include "netmail/submission_processing.h"
+#include "platform/format.h"
 #include "platform/path.h"
 
 namespace vellomar {
@@ -69,7 +71,7 @@ Outcome classify_and_handle(MailRun& run, std::string_view text) {
     // Answered or not, the query is finished: a query that cannot be answered now would
     // fail the same way at every run.
     const MessageHeader query = h;
-    (void)cookbook_reply(ctx, run.netmail, query, text);
+    if (cookbook_reply(ctx, run.netmail, query, text) != 0) ++run.write_failures;  // said where it failed
     return Outcome::kFinish;
   }
   if (!wildcard_match("ECHO*", to_name)) return Outcome::kLeave;
@@ -83,7 +85,7 @@ Outcome classify_and_handle(MailRun& run, std::string_view text) {
     ctx.screen.print("\tVELLOMAR QUERY! from %d/%d", h.orig_net, h.orig_node);
     log_activity(ctx, " VELLOMAR QUERY from %d/%d", h.orig_net, h.orig_node);
     const MessageHeader query = h;
-    (void)query_reply(ctx, run.netmail, query, text);
+    if (query_reply(ctx, run.netmail, query, text) != 0) ++run.write_failures;  // said where it failed
     return Outcome::kFinish;
   }
   const bool is_mod = wildcard_match("MOD*", subject);
@@ -154,9 +156,21 @@ OrEnd<int> process_mail(Context& ctx, NetmailState& netmail, std::optional<std::
     // message where it was, as a failed database write does.
     if (std::optional<FatalEnd> end = run.follow_ups.mail().take_end()) return std::move(*end);
     if (handled != 0) {
+      const std::string why = "Cannot write " + ctx.db.write_error().message();
       const std::string text = "The database could not be written: " + area + entry.name + " stays in the folder";
-      return FatalEnd(kDatabaseWriteExitCode).to_error_output("\n" + text).to_error_log(text);
+      return FatalEnd(kDatabaseWriteExitCode)
+          .to_error_output("\n" + why)
+          .to_error_log(why)
+          .to_error_output("\n" + text)
+          .to_error_log(text);
     }
+  }
+  // Every message has had its turn; a reply, mark or copy that could not be written has been
+  // said where it happened, and the run is no success.
+  if (run.write_failures != 0) {
+    const std::string text = format_text("%d file%s of this mail run could not be written", run.write_failures,
+                                         plural(static_cast<std::size_t>(run.write_failures)).c_str());
+    return FatalEnd(kFileWriteFailedCode).to_error_output("\n" + text + "\n").to_error_log(text);
   }
   return 0;
 }
@@ -209,6 +223,7 @@ int process_message(MailRun& run, const std::string& path) {
     // Left behind, it would be handled and answered again by the next run.
     ctx.screen.print("\nCan't delete %s", path.c_str());
     log_activity(ctx, "Can't delete %s: %s", path.c_str(), removed.message().c_str());
+    ++run.write_failures;
   }
   return 0;
 }
@@ -229,9 +244,17 @@ void mark_received(MailRun& run, const std::string& path) {
   MessageHeader& h = run.netmail.header;
   if (!read_message_header(image, h)) return;
   h.attribute = static_cast<std::uint16_t>(h.attribute | kAttrReceived);
-  if (file->seek(0).ok()) (void)file->write(write_message_header(h));
-  (void)file->flush();
+  Status marked = file->seek(0);
+  if (marked.ok()) marked = file->write(write_message_header(h));
+  if (marked.ok()) marked = file->flush();
   file.reset();
+  if (!marked.ok()) {
+    // The message goes all the same; its saved copy then lacks the Received bit.
+    ctx.screen.print("\nCan't write %s", path.c_str());
+    log_activity(ctx, "Can't write %s: %s", path.c_str(), marked.message().c_str());
+    ++run.write_failures;
+    return;
+  }
   if (dated) (void)ctx.fs.set_file_time(path, arrived);
 }
 
@@ -246,6 +269,7 @@ void save_message(MailRun& run, const std::string& path) {
   auto not_saved = [&](const Status& why) {
     ctx.screen.print("\n  Can't save message as %s", copy->c_str());
     log_activity(ctx, "Can't save message as %s: %s", copy->c_str(), why.message().c_str());
+    ++run.write_failures;
   };
   std::unique_ptr<File> out;
   const Status created = ctx.fs.open(disk_name, OpenMode::kCreate, out);
@@ -262,6 +286,7 @@ void save_message(MailRun& run, const std::string& path) {
   if (written.ok()) written = out->flush();
   out.reset();
   if (!written.ok()) {
+    (void)ctx.fs.remove(disk_name);  // a copy cut short is no copy
     not_saved(written);
     return;
   }

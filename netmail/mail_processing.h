@@ -20,7 +20,9 @@ inline constexpr int kDatabaseWriteExitCode = 13;
 // 2 when the list of names could not be built), or the end of the run with
 // kDatabaseWriteExitCode when the database could not be written, or the end a follow-up
 // action met (a group file of another version): the message that was being applied stays in
-// the folder, and no later message is touched. During the run ctx.follow_up is the run's
+// the folder, and no later message is touched. A reply, mark, copy or deletion that could
+// not be written is said where it happens and the other messages are still handled; the run
+// then ends with kFileWriteFailedCode. During the run ctx.follow_up is the run's
 // follow-up mail (MailRun), so the switched-on announcements, notifications and forwarded
 // listings go out as mail.
 OrEnd<int> process_mail(Context& ctx, NetmailState& netmail, std::optional<std::string_view> folder);

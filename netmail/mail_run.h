@@ -25,6 +25,10 @@ struct MailRun {
   NetmailState& netmail;  // owned by the run's caller: the counters live for the whole run
   MessageState state;
   ScopedFollowUpMail follow_ups;  // after `state`, whose flags it reads
+  // Replies, marks and copies of this run that could not be written. Each was said on the
+  // console and in the log where it happened; the run goes on with the other messages and
+  // ends with a non-zero code when it is over.
+  int write_failures = 0;
 };
 
 // The readers' notes go to the run's activity log and screen.

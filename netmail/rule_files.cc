@@ -232,7 +232,7 @@ int reply_rules(MailRun& run) {
   const std::string name(file_name_part(*path));
   say(ctx, format_text("Replying with message (%s) to %s at %d:%d/%d", name.c_str(), to.name.str().c_str(), to.zone,
                        to.net, to.node));
-  const int result = write_answer(run, *path, kRulesReplySubject, run.state.extra_attribute, to, true, [&](TextStream& out) {
+  const int result = write_answer(run, *path, kRulesReplySubject, run.state.extra_attribute, to, [&](TextStream& out) {
     out.write("\nMessage received ... Rules file " + ctx.current_echo.RuleFile.str() + " added to repository ...\n");
     load_hdrftr(ctx.fs, run.netmail, "RULES");
     out.write(run.netmail.frame_header);

@@ -94,7 +94,14 @@ int apply_deletion(MailRun& run) {
     ctx.screen.print("\n  Error deleting echo %s", tag.c_str());
     return kSubmissionDatabaseFailed;
   }
-  (void)write_history(ctx, "deleted", ctx.current_echo.Msgr.name.view());
+  // The deletion is written; a history that cannot take its entry is said, and the run ends
+  // non-zero once every message has been handled.
+  const Status history = append_history(ctx, "deleted", ctx.current_echo.Msgr.name.view());
+  if (!history.ok()) {
+    ctx.screen.print("\nCan't write %s", kHistoryFile);
+    log_activity(ctx, "Can't write %s: %s", kHistoryFile, history.message().c_str());
+    ++run.write_failures;
+  }
   log_activity(ctx, "Deleting echo %s", tag.c_str());
   ctx.screen.print("\n  Deleting echo %s", tag.c_str());
   if (ctx.cfg.defbit & kDefAnnounceDeletions) ctx.follow_up->announce(ctx);
@@ -109,7 +116,7 @@ int apply_deletion(MailRun& run) {
 }  // namespace
 
 int write_answer(MailRun& run, const std::string& path, std::string_view subject, std::uint16_t extra, const NODE& to,
-                 bool log_failure, const std::function<void(TextStream&)>& body) {
+                 const std::function<void(TextStream&)>& body) {
   Context& ctx = run.ctx;
   MessageHeader& h = run.netmail.header;
   h = MessageHeader{};
@@ -120,15 +127,20 @@ int write_answer(MailRun& run, const std::string& path, std::string_view subject
   OpenedMessage m = open_message(ctx.fs, ctx.screen, path, [&](File& file) {
     return write_msghead(ctx.clock, ctx.cfg, h, keeper.name.view(), keeper, to, file);
   });
-  bool written = m.result == MessageOpen::kOk;
+  Status why = m.why;
   if (m.result == MessageOpen::kNotCreated) ctx.screen.print("\nCan't write %s", path.c_str());
-  if (written) {
+  if (m.result == MessageOpen::kOk) {
     body(*m.body);
-    written = end_msg(std::move(m.body)).ok();
-    if (!written) ctx.screen.print("\nCan't write %s", path.c_str());
+    why = end_msg(std::move(m.body));
+    if (!why.ok()) ctx.screen.print("\nCan't write %s", path.c_str());
   }
-  if (!written && log_failure) log_activity(ctx, "Can't write %s", path.c_str());
-  return written ? 0 : 1;
+  if (why.ok()) return 0;
+  // A reply cut short would go out as if it were whole: what is left of it goes, the log
+  // keeps the reason, and the run ends non-zero once every message has been handled.
+  if (m.result != MessageOpen::kNotCreated) (void)ctx.fs.remove(stored_message_name(path));
+  log_activity(ctx, "Can't write %s: %s", path.c_str(), why.message().c_str());
+  ++run.write_failures;
+  return 1;
 }
 
 void write_error_entries(const MessageState& state, TextStream& out) {
@@ -221,7 +233,7 @@ int reply_received(MailRun& run) {
     show_and_log(ctx, format_text("Replying with message (%s) to %s at %d:%d/%d", name.c_str(), to.name.str().c_str(),
                                   to.zone, to.net, to.node));
   }
-  const int result = write_answer(run, *path, kReplySubject, run.state.extra_attribute, to, true, [&](TextStream& out) {
+  const int result = write_answer(run, *path, kReplySubject, run.state.extra_attribute, to, [&](TextStream& out) {
     if (run.state.deletion) {
       out.write("\nMessage received ... Echo DELETED ...\n");
     } else if (run.state.new_echo) {
@@ -257,7 +269,7 @@ int reply_errors(MailRun& run, std::string_view text, std::optional<std::string_
   show_and_log(ctx, format_text("Replying with message (%s) to %s at %d:%d/%d", name.c_str(), to.name.str().c_str(),
                                 to.zone, to.net, to.node));
   const std::string tag = work.areatag.str();
-  const int result = write_answer(run, *path, kReplySubject, 0, to, false, [&](TextStream& out) {
+  const int result = write_answer(run, *path, kReplySubject, 0, to, [&](TextStream& out) {
     load_hdrftr(ctx.fs, run.netmail, "ERRORS");
     out.write(run.netmail.frame_header);
     if (!tag.empty()) {
@@ -294,7 +306,7 @@ int send_hijack_warning(MailRun& run, std::string_view text) {
   const std::string name = name_without_folder(*path);
   show_and_log(ctx, format_text("Sending Hijack warning message (%s) to %s at %d:%d/%d", name.c_str(),
                                 to.name.str().c_str(), to.zone, to.net, to.node));
-  const int result = write_answer(run, *path, kHijackSubject, 0, to, false, [&](TextStream& out) {
+  const int result = write_answer(run, *path, kHijackSubject, 0, to, [&](TextStream& out) {
     load_hdrftr(ctx.fs, run.netmail, "HIJACK");
     out.write(run.netmail.frame_header);
     out.write(text);

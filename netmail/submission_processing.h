@@ -46,10 +46,11 @@ int reply_errors(MailRun& run, std::string_view text, std::optional<std::string_
 int send_hijack_warning(MailRun& run, std::string_view text);
 
 // One answer from the keeper to `to`: a fresh header (times read, cost and reply links 0),
-// the subject, the netmail defaults plus `extra`, then the body. 0 written, 1 not (the
-// console has said so; the activity log too when `log_failure`).
+// the subject, the netmail defaults plus `extra`, then the body. 0 written; 1 not: the
+// console has said "Can't write", the activity log has the reason, nothing half-written is
+// left in the folder, and the run counts the failure.
 int write_answer(MailRun& run, const std::string& path, std::string_view subject, std::uint16_t extra, const NODE& to,
-                 bool log_failure, const std::function<void(TextStream&)>& body);
+                 const std::function<void(TextStream&)>& body);
 
 // Every collected error's two texts, in order.
 void write_error_entries(const MessageState& state, TextStream& out);

@@ -262,15 +262,18 @@ OpenedMessage open_message(FileSystem& fs, Screen& screen, const std::string& pa
   const std::string disk_name = stored_message_name(path);
   {
     std::unique_ptr<File> file;
-    if (!fs.open(disk_name, OpenMode::kCreate, file).ok()) return opened;
+    opened.why = fs.open(disk_name, OpenMode::kCreate, file);
+    if (!opened.why.ok()) return opened;
     if (write_head(*file) != 0) {
       file.reset();
       (void)fs.remove(disk_name);  // a header-less message would only confuse the mailer
+      opened.why = Status::io_error(disk_name + ": the header could not be written");
       return opened;
     }
   }
   std::unique_ptr<File> file;
-  if (!fs.open(disk_name, OpenMode::kAppend, file).ok()) {
+  opened.why = fs.open(disk_name, OpenMode::kAppend, file);
+  if (!opened.why.ok()) {
     screen.print("\nCan't write %s", path.c_str());
     opened.result = MessageOpen::kNotReopened;
     return opened;

@@ -89,6 +89,7 @@ enum class MessageOpen { kOk, kNotCreated, kNotReopened };
 struct OpenedMessage {
   MessageOpen result = MessageOpen::kNotCreated;
   std::unique_ptr<TextFileStream> body;  // set only with kOk
+  Status why;                             // the system's reason when not kOk
 };
 // kNotCreated: the file could not be created or its header not written; nothing is left on
 // disk. kNotReopened: the console shows "\nCan't write %s".

@@ -5,7 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+
+#include "core/updates.h"
 
 #include "tests/netmail/mail_test_fixture.h"
 #include "tests/support/records.h"
@@ -13,6 +17,7 @@
 namespace vellomar {
 namespace {
 
+using namespace std::string_literals;
 using testing::Incoming;
 using testing::MailTest;
 using testing::header_of;
@@ -277,12 +282,68 @@ TEST_F(MailTest, ADatabaseThatCannotBeWrittenStopsTheRunAndLeavesTheMessage) {
     OrEnd<int> r = run_msgs();
     ASSERT_TRUE(r.ended());
     EXPECT_EQ(r.ending().code(), kDatabaseWriteExitCode);
-    ASSERT_EQ(r.ending().texts().size(), 2u);
-    EXPECT_EQ(r.ending().texts()[1].text, "The database could not be written: MAIL\\1.MSG stays in the folder");
+    ASSERT_EQ(r.ending().texts().size(), 4u);
+    EXPECT_EQ(r.ending().texts()[1].sink, FatalEnd::Sink::kErrorLog);
+    EXPECT_TRUE(r.ending().texts()[1].text.starts_with("Cannot write ")) << r.ending().texts()[1].text;
+    EXPECT_TRUE(r.ending().texts()[1].text.ends_with(std::strerror(ENOSPC))) << "the system's reason is said";
+    EXPECT_EQ(r.ending().texts()[3].text, "The database could not be written: MAIL\\1.MSG stays in the folder");
     EXPECT_EQ(t.read("MAIL/1.MSG"), bytes);
     EXPECT_TRUE(ctx().fs.exists("MAIL/2.MSG")) << "the run ends at once";
     EXPECT_EQ(records()[0], stored_echo("BAR", "", kAnn));
   }
+}
+
+TEST_F(MailTest, RepliesMarksAndCopiesThatCannotBeWrittenAreSaidAndTheRunEndsNonZeroAfterEveryMessage) {
+  ctx().cfg.defbit = kDefSendReply | kDefKeepNetmail;
+  const ECHO foo = stored_echo("FOO", "", kAnn);
+  const ECHO bar = stored_echo("BAR", "", kAnn);
+  database({foo, bar});
+  Incoming first;
+  first.text = "TAG foo\rTITLE First changed\r";
+  Incoming second;
+  second.text = "TAG bar\rTITLE Second changed\r";
+  t.write("MAIL/1.MSG", first.bytes());
+  t.write("MAIL/2.MSG", second.bytes());
+
+  // The marks of the two messages and their copies (1.MSG, 2.MSG in both folders) cannot be
+  // written at all; the replies 3 and 4 run out of room in their bodies.
+  testing::FaultFileSystem full(*t.fs);
+  full.fail(testing::FileOp::kWrite, "1.MSG", 0, ENOSPC);
+  full.fail(testing::FileOp::kWrite, "2.MSG", 0, ENOSPC);
+  full.full_after("3.MSG", 400);
+  full.full_after("4.MSG", 400);
+  Context run_ctx(full, t.clock, t.terminal, t.runner);
+  run_ctx.cfg = ctx().cfg;
+  ASSERT_EQ(open_activity_log(run_ctx), 0);
+  ASSERT_EQ(open_error_log(run_ctx), 0);
+  ASSERT_EQ(open_database(run_ctx, kDatabase), 0);
+  ASSERT_EQ(build_tag_index(run_ctx), 0);
+  (void)highmail(run_ctx.fs, run_ctx.cfg, run_ctx.screen, netmail);
+  (void)highrcvd(run_ctx.fs, run_ctx.cfg, run_ctx.screen, netmail);
+  t.terminal.output.clear();
+  OrEnd<int> r = process_mail(run_ctx, netmail, std::nullopt);
+
+  // Both submissions stay applied and both messages are gone, as for any handled message.
+  const std::vector<ECHO> echoes = records();
+  ASSERT_EQ(echoes.size(), 2u);
+  EXPECT_EQ(echoes[0].ShortDesc.view(), "First changed");
+  EXPECT_EQ(echoes[1].ShortDesc.view(), "Second changed") << "the message after the failures is still handled";
+  EXPECT_TRUE(names("MAIL").empty()) << "no reply is left cut short";
+  EXPECT_TRUE(names("RCVD").empty()) << "no copy is left cut short";
+  // Said where it happened: the console in the program's words, the log with the reason.
+  for (const char* path : {"MAIL\\1.MSG", "MAIL\\3.MSG", "MAIL\\2.MSG", "MAIL\\4.MSG"}) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(printed("\nCan't write "s + path)) << t.terminal.output;
+    EXPECT_NE(log().find("Can't write "s + path + ": "), std::string::npos) << log();
+  }
+  EXPECT_TRUE(printed("\n  Can't save message as RCVD\\1.MSG"));
+  EXPECT_TRUE(printed("\n  Can't save message as RCVD\\2.MSG"));
+  // The run is no success, and says so once every message has had its turn.
+  ASSERT_TRUE(r.ended());
+  EXPECT_EQ(r.ending().code(), kFileWriteFailedCode);
+  ASSERT_EQ(r.ending().texts().size(), 2u);
+  EXPECT_EQ(r.ending().texts()[0].text, "\n6 files of this mail run could not be written\n");
+  EXPECT_EQ(r.ending().texts()[1].sink, FatalEnd::Sink::kErrorLog);
 }
 
 TEST_F(MailTest, BrokenMessagesAreRefusedCleanly) {

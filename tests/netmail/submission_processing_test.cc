@@ -93,6 +93,19 @@ TEST_F(SubmissionTest, ADeletionNeedsNoPasswordWhenTheEchoHasNone) {
   EXPECT_THAT(body(2), ::testing::HasSubstr("\r\nMessage received ... Echo DELETED ...\r\n"));
 }
 
+TEST_F(SubmissionTest, ADeletionWhoseHistoryEntryCannotBeWrittenIsDoneButTheRunEndsNonZero) {
+  ASSERT_TRUE(ctx().fs.make_directory("VELLOMAR.HIS").ok());  // a folder where the file belongs
+  database({stored_echo("FOO", "", ann())});
+  send("TAG foo\r", "Moderator Deletion");
+  OrEnd<int> r = run_msgs();
+  EXPECT_EQ(records()[0].ActiveStatus, kStatusDeleted);
+  EXPECT_NE(body(2).find("\r\nMessage received ... Echo DELETED ...\r\n"), std::string::npos);
+  EXPECT_TRUE(printed("\nCan't write VELLOMAR.HIS\n  Deleting echo FOO")) << t.terminal.output;
+  EXPECT_NE(log().find("Can't write VELLOMAR.HIS: "), std::string::npos) << log();
+  ASSERT_TRUE(r.ended());
+  EXPECT_EQ(r.ending().code(), 1);
+}
+
 TEST_F(SubmissionTest, ADeletionForAnUnknownEchoIsAnsweredByNothing) {
   database({stored_echo("FOO", "", ann())});
   send("TAG nosuch\r", "Moderator Deletion");
