@@ -49,10 +49,8 @@ class TextFileStream final : public TextStream {
 
  private:
   static constexpr std::size_t kFlushSize = 128 * 1024;  // file systems take large writes much faster
-  static constexpr std::size_t kBufferSize = 2 * kFlushSize;
   std::unique_ptr<File> file_;
-  std::unique_ptr<char[]> pending_;  // made on the first write
-  std::size_t used_ = 0;
+  std::string pending_;
   Status status_;
 };
 
