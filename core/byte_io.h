@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -62,9 +63,16 @@ class ByteReader {
   bool ok_ = true;
 };
 
+// Writes into an image of the record's full size made beforehand (one allocation, a field
+// of text in one copy); without an image it only counts, which encoded_size() uses.
 class ByteWriter {
  public:
-  constexpr void u8(std::uint8_t v) { out_.push_back(v); }
+  constexpr ByteWriter() = default;
+  constexpr explicit ByteWriter(std::span<std::uint8_t> image) : out_(image) {}
+  constexpr void u8(std::uint8_t v) {
+    if (at_ < out_.size()) out_[at_] = v;
+    ++at_;
+  }
   constexpr void i8(std::int8_t v) { u8(static_cast<std::uint8_t>(v)); }
   constexpr void u16(std::uint16_t v) {
     u8(static_cast<std::uint8_t>(v & 0xFF));
@@ -78,17 +86,29 @@ class ByteWriter {
   constexpr void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
   template <std::size_t N>
   constexpr void text(const FixedText<N>& f) {
-    for (char c : f.raw) u8(static_cast<std::uint8_t>(c));
+    if (at_ + N <= out_.size()) copy(f.raw.data(), N);
+    at_ += N;
   }
   template <std::size_t N>
   constexpr void bytes(const std::array<std::uint8_t, N>& b) {
-    for (std::uint8_t c : b) u8(c);
+    if (at_ + N <= out_.size()) copy(b.data(), N);
+    at_ += N;
   }
-  constexpr std::size_t size() const { return out_.size(); }
-  std::vector<std::uint8_t> bytes() && { return std::move(out_); }
+  // What the field list has written (or, counting only, would have written).
+  constexpr std::size_t size() const { return at_; }
 
  private:
-  std::vector<std::uint8_t> out_;
+  template <typename Byte>
+  constexpr void copy(const Byte* from, std::size_t n) {
+    if (std::is_constant_evaluated()) {
+      for (std::size_t i = 0; i < n; ++i) out_[at_ + i] = static_cast<std::uint8_t>(from[i]);
+    } else {
+      std::memcpy(out_.data() + at_, from, n);
+    }
+  }
+
+  std::span<std::uint8_t> out_;
+  std::size_t at_ = 0;
 };
 
 // A record's field list run through the real writer: usable in a static_assert, so a
@@ -112,9 +132,12 @@ bool read_fixed_record(std::span<const std::uint8_t> image, Record& record, std:
 
 template <typename Record, typename Fields>
 std::vector<std::uint8_t> write_fixed_record(const Record& record, Fields fields) {
-  ByteWriter w;
+  // Sized by a counting run of the same field list (the lists are lambdas without captures).
+  constexpr std::size_t kSize = encoded_size<Record>(Fields{});
+  std::vector<std::uint8_t> image(kSize);
+  ByteWriter w(image);
   fields(w, record);
-  return std::move(w).bytes();
+  return image;
 }
 
 }  // namespace vellomar

@@ -161,16 +161,23 @@ int write_history(Context& ctx, std::string_view action, std::string_view who) {
 
 // A failed write leaves at most a partial entry behind the last whole one, which the next
 // append writes over and every reader leaves out.
-Status append_history(Context& ctx, std::string_view action, std::string_view who) {
-  const bool existed = ctx.fs.exists(kHistoryFile);
-  std::unique_ptr<File> file;
-  Status s = open_for_appending(ctx.fs, existed, file);
-  if (!s.ok()) return s;
-  const date now = today(ctx);
-  if (!existed) s = write_entry(*file, make_entry(now, "History file", "created", kProgramName));
-  if (s.ok()) s = write_entry(*file, make_entry(now, ctx.current_echo.areatag.view(), action, who));
-  if (s.ok()) s = file->flush();
+Status HistoryAppender::append(const date& when, std::string_view areatag, std::string_view action,
+                               std::string_view who) {
+  Status s;
+  if (file_ == nullptr) {
+    const bool existed = fs_.exists(kHistoryFile);
+    s = open_for_appending(fs_, existed, file_);
+    if (s.ok() && !existed) s = write_entry(*file_, make_entry(when, "History file", "created", kProgramName));
+  }
+  if (s.ok()) s = write_entry(*file_, make_entry(when, areatag, action, who));
+  if (s.ok()) s = file_->flush();
+  if (!s.ok()) file_.reset();
   return s;
+}
+
+Status append_history(Context& ctx, std::string_view action, std::string_view who) {
+  HistoryAppender history(ctx.fs);
+  return history.append(today(ctx), ctx.current_echo.areatag.view(), action, who);
 }
 
 int show_history(Context& ctx, TextStream& out, std::string_view date_or_tag, bool pack, Status* why) {

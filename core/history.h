@@ -8,6 +8,7 @@
 //   40  10 action   text, at most 9 characters
 //   50  36 by       text
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,8 @@
 namespace vellomar {
 
 struct Context;
+class FileSystem;
+class File;
 class TextStream;
 
 inline constexpr std::size_t kHistEntrySize = 86;
@@ -44,6 +47,21 @@ constexpr void history_fields(Io& io, Entry& h) {
 // False unless the image is exactly 86 bytes.
 bool read_history_entry(std::span<const std::uint8_t> image, HISTENTRY& entry);
 std::vector<std::uint8_t> write_history_entry(const HISTENTRY& entry);
+
+// Appends entries to the history file through one open file: a pass over the database
+// that records an entry per echo (the weed, PACK) opens the file once, not once per echo.
+// Each entry is written as append_history() writes it: behind the last whole entry, the
+// "created" entry first into a new file. After a failure the file is let go, so the next
+// entry opens it again and writes over what the failed one left, as a single append does.
+class HistoryAppender {
+ public:
+  explicit HistoryAppender(FileSystem& fs) : fs_(fs) {}
+  Status append(const date& when, std::string_view areatag, std::string_view action, std::string_view who);
+
+ private:
+  FileSystem& fs_;
+  std::unique_ptr<File> file_;
+};
 
 // Appends an entry for the current echo dated today; a new file first gets the entry
 // "History file" / "created" / "Vellomar". Result 0, or 2 when the file cannot be opened.

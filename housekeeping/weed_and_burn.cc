@@ -30,6 +30,7 @@ int weed_outdated(Context& ctx) {
   const date now = today(ctx);
   const std::uint32_t count = record_count(ctx);
   ProgressCounter progress(ctx.terminal, ctx.clock, count);
+  HistoryAppender history(ctx.fs);  // opened once for the pass, not once per weeded echo
   for (std::uint32_t i = 0; i < count; ++i) {
     progress.update(i);
     if (read_echo(ctx, i) != 0) return 1;
@@ -46,7 +47,7 @@ int weed_outdated(Context& ctx) {
       return 1;
     }
     log_activity(ctx, "Weeded echo %s", e.areatag.str().c_str());
-    (void)write_history(ctx, "deleted", "Vellomar");
+    (void)history.append(today(ctx), e.areatag.view(), "deleted", "Vellomar");
   }
   return 0;
 }
@@ -59,6 +60,7 @@ int burn_records(Context& ctx, std::unique_ptr<File>& work, bool& index_built) {
   const std::uint32_t count = record_count(ctx);
   RecordFileWriter packed(*work);
   ProgressCounter progress(ctx.terminal, ctx.clock, count);
+  HistoryAppender history(ctx.fs);  // opened once for the pass, not once per burned echo
   for (std::uint32_t i = 0; i < count; ++i) {
     progress.update(i);
     if (read_next_echo(ctx) != 0) return 1;
@@ -67,7 +69,7 @@ int burn_records(Context& ctx, std::unique_ptr<File>& work, bool& index_built) {
       // Burned only once every record before it is in the new file, as without the buffer.
       if (!packed.push()) return report_unwritten_work(ctx);
       log_activity(ctx, "Burned echo %s", e.areatag.str().c_str());
-      (void)write_history(ctx, "burned", "Vellomar");
+      (void)history.append(today(ctx), e.areatag.view(), "burned", "Vellomar");
       // Only a plain name is ours to delete: an empty one would name the rules folder, and a
       // name with a path could reach any file.
       if (is_plain_file_name(e.RuleFile.view())) (void)ctx.fs.remove(ctx.cfg.rulepath.str() + e.RuleFile.str());

@@ -24,11 +24,21 @@ class RecordWriter {
  public:
   RecordWriter(TextStream& out, bool html) : out_(out), html_(html) {}
   void text(std::string_view record_text) {
-    if (html_) {
-      out_.write(escape_html(record_text));
-    } else {
+    if (!html_) {
       out_.write(record_text);
+      return;
     }
+    // The runs between the characters HTML reserves go out as they are, each reserved one as
+    // its entity, as escape_html() gives them, without a string built per field.
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < record_text.size(); ++i) {
+      const std::string_view entity = html_entity(record_text[i]);
+      if (entity.empty()) continue;
+      out_.write(record_text.substr(start, i - start));
+      out_.write(entity);
+      start = i + 1;
+    }
+    out_.write(record_text.substr(start));
   }
   void literal(std::string_view our_text) { out_.write(our_text); }
   TextStream& stream() { return out_; }

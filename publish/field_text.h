@@ -23,16 +23,26 @@ inline std::string_view cut_field(std::string_view text, std::size_t limit) {
 }
 
 // "&", "<", ">" and '"' as entities; every other byte unchanged.
+// What stands for `c` in HTML text, or nothing when `c` stands for itself.
+inline std::string_view html_entity(char c) {
+  switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    default: return {};
+  }
+}
+
 inline std::string escape_html(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+    const std::string_view entity = html_entity(c);
+    if (entity.empty()) {
+      out += c;
+    } else {
+      out += entity;
     }
   }
   return out;
