@@ -220,23 +220,23 @@ TEST_F(HistoryTest, AppenderOpensTheFileOnceAndWritesWhatSingleAppendsWrite) {
     for (const char* tag : {"PETS", "BOATS", "TRAINS"}) ASSERT_TRUE(history.append(when, tag, "deleted", "Vellomar").ok());
   }
   EXPECT_EQ(counting.history_opens, 1);
-  const std::string created = file_bytes({entry(2026, 12, 22, "History file", "created", "Vellomar")});
-  const std::string appended = file_bytes({entry(2026, 12, 22, "PETS", "deleted", "Vellomar"),
+  const std::string created = history_bytes({entry(2026, 12, 22, "History file", "created", "Vellomar")});
+  const std::string appended = history_bytes({entry(2026, 12, 22, "PETS", "deleted", "Vellomar"),
                                            entry(2026, 12, 22, "BOATS", "deleted", "Vellomar"),
                                            entry(2026, 12, 22, "TRAINS", "deleted", "Vellomar")});
   EXPECT_EQ(t.read(kHistoryFile), created + appended);
 
   // An existing file gets no "created" entry, and a partial entry at its end is written over.
-  t.write(kHistoryFile, file_bytes({first}) + std::string(40, 'x'));
+  t.write(kHistoryFile, history_bytes({first}) + std::string(40, 'x'));
   HistoryAppender history(counting);
   for (const char* tag : {"PETS", "BOATS", "TRAINS"}) ASSERT_TRUE(history.append(when, tag, "deleted", "Vellomar").ok());
-  EXPECT_EQ(t.read(kHistoryFile), file_bytes({first}) + appended);
+  EXPECT_EQ(t.read(kHistoryFile), history_bytes({first}) + appended);
 }
 
 TEST_F(HistoryTest, AppenderAfterAFailedWriteWritesOverThePartialEntry) {
   const HISTENTRY first = entry(2026, 1, 2, "COOKING");
   const date when = entry(2026, 12, 22, "").when;
-  t.write(kHistoryFile, file_bytes({first}));
+  t.write(kHistoryFile, history_bytes({first}));
   testing::FaultFileSystem faults(*t.fs);
   faults.full_after(kHistoryFile, kHistEntrySize + 30);  // the second entry is cut after 30 bytes
   HistoryAppender history(faults);
@@ -247,7 +247,7 @@ TEST_F(HistoryTest, AppenderAfterAFailedWriteWritesOverThePartialEntry) {
   EXPECT_EQ(t.read(kHistoryFile).size(), 2 * kHistEntrySize + 30);
   faults.clear();  // room again: the next entry takes the partial one's place
   ASSERT_TRUE(history.append(when, "TRAINS", "deleted", "Vellomar").ok());
-  EXPECT_EQ(t.read(kHistoryFile), file_bytes({first, entry(2026, 12, 22, "PETS", "deleted", "Vellomar"),
+  EXPECT_EQ(t.read(kHistoryFile), history_bytes({first, entry(2026, 12, 22, "PETS", "deleted", "Vellomar"),
                                               entry(2026, 12, 22, "TRAINS", "deleted", "Vellomar")}));
 }
 
