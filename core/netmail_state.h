@@ -14,6 +14,9 @@ struct NetmailState {
   int rcvd_counter = 1;  // the number the next copy saved in rcvdpath gets
   std::string frame_header, frame_footer;  // the texts of the last load_hdrftr; empty when no file
   bool counted = false;  // the counters have been taken from the mail folders
+  // Messages and packets sent from here that could not be written, each said where it
+  // happened. A mail run ends non-zero when its own ones are not 0.
+  int write_failures = 0;
 };
 
 }  // namespace vellomar

@@ -138,6 +138,12 @@ OrEnd<int> update_group(Context& ctx, std::string_view group, std::string_view s
 
 }  // namespace
 
+void report_history_failure(Context& ctx, const Status& why) {
+  const std::string reason = why.system_words().empty() ? why.message() : why.system_words();
+  ctx.screen.print("\nCan't write %s", kHistoryFile);
+  log_activity(ctx, "Can't write %s: %s", kHistoryFile, reason.c_str());
+}
+
 FatalEnd cannot_write_end(const Status& why, int code) {
   const std::string line = "Cannot write " + why.message();
   FatalEnd end(code);
@@ -152,7 +158,8 @@ int add_echo(Context& ctx) {
   e.version = kRecordVersion;
   // "/NONE" in a new echo's submission means no restrictions; its marker never stays stored.
   if (e.RestFlag == kRestClearAll) e.RestFlag = 0;
-  write_history(ctx, "added", e.Msgr.name.view());
+  const Status history = append_history(ctx, "added", e.Msgr.name.view());
+  if (!history.ok()) report_history_failure(ctx, history);
   const std::string tag = e.areatag.str();
   log_activity(ctx, "Adding echo %s", tag.c_str());
   ctx.screen.print("\nAdded area %s    %s", tag.c_str(), e.ShortDesc.str().c_str());
@@ -164,7 +171,7 @@ int add_echo(Context& ctx) {
   if (ctx.cfg.defbit & kDefAnnounceNew) ctx.follow_up->announce(ctx);
   extend_tag_index(ctx);
   print_add_check(ctx);
-  return 0;
+  return history.ok() ? 0 : kHistoryNotWritten;
 }
 
 OrEnd<int> drop_echo(Context& ctx, std::optional<std::string_view> tag) {
@@ -193,7 +200,8 @@ OrEnd<int> drop_echo(Context& ctx, std::optional<std::string_view> tag) {
 int merge_update(Context& ctx, int moderator_count, std::string_view new_password) {
   ECHO& stored = ctx.current_echo;
   const ECHO& work = ctx.work_echo;
-  write_history(ctx, "updated", work.Msgr.name.view());
+  const Status history = append_history(ctx, "updated", work.Msgr.name.view());
+  if (!history.ok()) report_history_failure(ctx, history);
   const std::string tag = work.areatag.str();
   log_activity(ctx, "Updating echo %s", tag.c_str());
   ctx.screen.print("\n  Updating echo %s", tag.c_str());
@@ -211,7 +219,7 @@ int merge_update(Context& ctx, int moderator_count, std::string_view new_passwor
   stored.space.WarnCount = 0;
   if (rewrite_current(ctx) != 0) return 1;
   if (ctx.cfg.defbit & kDefAnnounceUpdates) ctx.follow_up->announce(ctx);
-  return 0;
+  return history.ok() ? 0 : kHistoryNotWritten;
 }
 
 int mark_deleted(Context& ctx) {

@@ -21,9 +21,17 @@ inline constexpr int kDatabaseWriteFailedCode = 13;
 inline constexpr int kFileWriteFailedCode = 1;
 FatalEnd cannot_write_end(const Status& why, int code);
 
+// The result of add_echo and merge_update when the echo is written but its history entry is
+// not: "Can't write VELLOMAR.HIS" has been said on the console and, with the reason, in the
+// log, and the caller's run must not end as a success.
+inline constexpr int kHistoryNotWritten = 2;
+
+// Says that VELLOMAR.HIS could not take an entry: the console line, the log with the reason.
+void report_history_failure(Context& ctx, const Status& why);
+
 // Appends the work echo to the database as a new echo and extends the tag index by one
-// element (no rebuild), so find_echo finds it at once. Result 0, or 1 when the append fails
-// (the history entry is written before the append and stays).
+// element (no rebuild), so find_echo finds it at once. Result 0, 1 when the append fails
+// (the history entry is written before the append and stays), or kHistoryNotWritten.
 int add_echo(Context& ctx);
 
 // DROP (also DELETE <tag>, -d and the menu's D): marks the echo Deleted and asks the
@@ -37,8 +45,8 @@ OrEnd<int> drop_echo(Context& ctx, std::optional<std::string_view> tag);
 // and writes it back. `moderator_count` is the submission reader's count of moderator lines
 // taken from the message: when it is not 0, Mod[0] to Mod[2] are replaced as a whole.
 // `new_password` is the second value of the submission's password keyword; when not empty
-// it becomes the echo's password (the log names the echo only). Result 0, or 1 when the
-// record cannot be written.
+// it becomes the echo's password (the log names the echo only). Result 0, 1 when the
+// record cannot be written, or kHistoryNotWritten.
 int merge_update(Context& ctx, int moderator_count, std::string_view new_password = {});
 
 // Marks the current echo Deleted for a deletion submission: status, deletion and update

@@ -140,7 +140,8 @@ OrEnd<int> add_interactive(Context& ctx) {
   w.Msgr.domain = keeper.domain;
 
   empty_keyboard(ctx);
-  if (add_echo(ctx) != 0) {
+  // A history entry that could not be written has been said by add_echo; the echo is in.
+  if (const int added = add_echo(ctx); added != 0 && added != kHistoryNotWritten) {
     ctx.screen.put("\nError saving echo ");
     ctx.screen.put(w.areatag.view());
     ctx.screen.put("\n");

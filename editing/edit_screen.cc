@@ -474,7 +474,9 @@ OrEnd<int> load_description(Context& ctx) {
   ImportLines lines(*file);
   std::string line;
   while (lines.next(line)) {
-    line.pop_back();  // the line end (or, in a piece of a long line, its last character)
+    // Only a real line end goes: a piece of a long line or a last line without one keeps
+    // every character, so no imported text is lost.
+    if (line.back() == '\n') line.pop_back();
     ctx.screen.put("\n" + fit_field(line, std::max<std::size_t>(line.size(), 50)));
     OrEnd<int> answer = ctx.prompt->ask("Keep/discard line (K/d)?", "KD\r");
     if (answer.ended()) return std::move(answer).end();

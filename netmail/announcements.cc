@@ -14,10 +14,20 @@
 namespace vellomar {
 namespace {
 
-int finish(Context& ctx, std::unique_ptr<TextFileStream> packet) {
-  if (end_pkt_msg(std::move(packet), ctx.cfg).ok()) return 0;
-  ctx.screen.print("\nCan't write %s", packet_path(ctx.cfg).c_str());
+// A packet message that could not be written: said, logged with the reason, and counted in
+// the writer state so a mail run that sent it does not end as a success. 1.
+int not_written(Context& ctx, NetmailState& netmail, const Status& why) {
+  const std::string path = packet_path(ctx.cfg);
+  ctx.screen.print("\nCan't write %s", path.c_str());
+  log_activity(ctx, "Can't write %s: %s", path.c_str(), why.ok() ? "not opened" : why.message().c_str());
+  ++netmail.write_failures;
   return 1;
+}
+
+int finish(Context& ctx, NetmailState& netmail, std::unique_ptr<TextFileStream> packet) {
+  const Status ended = end_pkt_msg(std::move(packet), ctx.cfg);
+  if (ended.ok()) return 0;
+  return not_written(ctx, netmail, ended);
 }
 
 }  // namespace
@@ -31,12 +41,10 @@ OrEnd<int> announce_echo(Context& ctx, NetmailState& netmail, AnnouncementWords 
   ctx.screen.print("\n  Creating echolist announcement in AREA: %s for %s", area.c_str(), tag.c_str());
   log_activity(ctx, "Creating echolist announcement in AREA: %s for %s", area.c_str(), tag.c_str());
   const char* kind = words.new_echo ? "Added - " : words.deletion ? "Deleted - " : "Update - ";
+  Status why;
   auto packet = start_pkt_msg(ctx.fs, ctx.clock, ctx.cfg, netmail.header, "All", ctx.cfg.AnnounceFrom.view(),
-                              std::string(kind) + tag, area);
-  if (!packet) {
-    ctx.screen.print("\nCan't write %s", packet_path(ctx.cfg).c_str());
-    return 1;
-  }
+                              std::string(kind) + tag, area, &why);
+  if (!packet) return not_written(ctx, netmail, why);
   if (e.ActiveStatus == kStatusActive) packet->write("Echolist Announcement ...\n");
   if (e.ActiveStatus == kStatusDeleted) packet->write("Echolist deletion ...\n");
   load_hdrftr(ctx.fs, netmail, "ANNOUNCE");
@@ -48,19 +56,17 @@ OrEnd<int> announce_echo(Context& ctx, NetmailState& netmail, AnnouncementWords 
   }
   packet->write("\n");
   packet->write(netmail.frame_footer);
-  return finish(ctx, std::move(packet));
+  return finish(ctx, netmail, std::move(packet));
 }
 
 int announce_deleted(Context& ctx, NetmailState& netmail) {
   const std::string area = ctx.cfg.ann_areatag.str();
   ctx.screen.print("\n  Creating echolist delete announcement in AREA: %s", area.c_str());
   log_activity(ctx, "Creating echolist delete announcement in AREA: %s", area.c_str());
+  Status why;
   auto packet = start_pkt_msg(ctx.fs, ctx.clock, ctx.cfg, netmail.header, "All", ctx.cfg.AnnounceFrom.view(),
-                              "Deleted areas", area);
-  if (!packet) {
-    ctx.screen.print("\nCan't write %s", packet_path(ctx.cfg).c_str());
-    return 1;
-  }
+                              "Deleted areas", area, &why);
+  if (!packet) return not_written(ctx, netmail, why);
   packet->write("Echolist deletions ...\n");
   load_hdrftr(ctx.fs, netmail, "ANNOUNCE");
   packet->write(netmail.frame_header);
@@ -75,7 +81,7 @@ int announce_deleted(Context& ctx, NetmailState& netmail) {
   }
   packet->write("\n");
   packet->write(netmail.frame_footer);
-  const int ended = finish(ctx, std::move(packet));
+  const int ended = finish(ctx, netmail, std::move(packet));
   return result != 0 ? result : ended;
 }
 

@@ -13,6 +13,13 @@
 namespace vellomar {
 namespace {
 
+// A forwarded listing that could not be written: the log has the reason, and the writer
+// state counts it so a mail run that sent it does not end as a success.
+void count_not_written(Context& ctx, NetmailState& netmail, const std::string& path, const Status& why) {
+  log_activity(ctx, "Can't write %s: %s", path.c_str(), why.ok() ? "not written" : why.message().c_str());
+  ++netmail.write_failures;
+}
+
 // The decimal value a word begins with, as the command's address test reads it.
 long leading_value(std::string_view word) {
   long value = 0;
@@ -65,7 +72,11 @@ OrEnd<int> submit_echo(Context& ctx, NetmailState& netmail, const SubmitWords& w
     return write_msghead(ctx.clock, ctx.cfg, netmail.header, ctx.cfg.SubmitFrom.name.view(), ctx.cfg.SubmitFrom, to,
                          file);
   });
-  if (opened.result == MessageOpen::kNotCreated) return 3;
+  if (opened.result == MessageOpen::kNotCreated) {
+    ctx.screen.print("\nCan't write %s", path->c_str());
+    count_not_written(ctx, netmail, *path, opened.why);
+    return 3;
+  }
 
   const MessageHeader& h = netmail.header;
   const std::string file(file_name_part(*path)), to_name = h.to_name.str(), tag = e.areatag.str();
@@ -75,7 +86,10 @@ OrEnd<int> submit_echo(Context& ctx, NetmailState& netmail, const SubmitWords& w
   log_activity(ctx, "Submitting message (%s) to %s at %s for area %s.", file.c_str(), to_name.c_str(), address.c_str(),
                tag.c_str());
   (void)write_history(ctx, "submit-forwarded", ctx.cfg.ListKeeper.name.view());
-  if (opened.result != MessageOpen::kOk) return 1;
+  if (opened.result != MessageOpen::kOk) {
+    count_not_written(ctx, netmail, *path, opened.why);  // open_message has said "Can't write"
+    return 1;
+  }
 
   TextFileStream& body = *opened.body;
   (void)form_entry(ctx, body);
@@ -84,8 +98,9 @@ OrEnd<int> submit_echo(Context& ctx, NetmailState& netmail, const SubmitWords& w
   } else if (!ctx.current_echo.password.empty()) {
     body.write("\nPASSword " + ctx.current_echo.password.str());
   }
-  if (!end_msg(std::move(opened.body)).ok()) {
+  if (const Status ended = end_msg(std::move(opened.body)); !ended.ok()) {
     ctx.screen.print("\nCan't write %s", path->c_str());
+    count_not_written(ctx, netmail, *path, ended);
     return 1;
   }
   return 0;

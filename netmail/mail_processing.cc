@@ -167,9 +167,9 @@ OrEnd<int> process_mail(Context& ctx, NetmailState& netmail, std::optional<std::
   }
   // Every message has had its turn; a reply, mark or copy that could not be written has been
   // said where it happened, and the run is no success.
-  if (run.write_failures != 0) {
-    const std::string text = format_text("%d file%s of this mail run could not be written", run.write_failures,
-                                         plural(static_cast<std::size_t>(run.write_failures)).c_str());
+  if (const int failures = run.failures(); failures != 0) {
+    const std::string text = format_text("%d file%s of this mail run could not be written", failures,
+                                         plural(static_cast<std::size_t>(failures)).c_str());
     return FatalEnd(kFileWriteFailedCode).to_error_output("\n" + text + "\n").to_error_log(text);
   }
   return 0;

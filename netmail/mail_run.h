@@ -19,16 +19,20 @@ namespace vellomar {
 // The actions in place before are back when the run ends.
 struct MailRun {
   MailRun(Context& context, NetmailState& writer)
-      : ctx(context), netmail(writer), follow_ups(context, writer, SubmissionFlags{state.new_echo, state.deletion,
+      : ctx(context), netmail(writer), netmail_failures_before(writer.write_failures), follow_ups(context, writer, SubmissionFlags{state.new_echo, state.deletion,
                                                                                     state.new_password}) {}
   Context& ctx;
   NetmailState& netmail;  // owned by the run's caller: the counters live for the whole run
+  const int netmail_failures_before;  // netmail.write_failures when the run began
   MessageState state;
   ScopedFollowUpMail follow_ups;  // after `state`, whose flags it reads
   // Replies, marks and copies of this run that could not be written. Each was said on the
   // console and in the log where it happened; the run goes on with the other messages and
   // ends with a non-zero code when it is over.
   int write_failures = 0;
+  // Those, and the announcements, notifications and forwarded listings of this run that
+  // could not be written (counted in the writer state by the code that wrote them).
+  int failures() const { return write_failures + netmail.write_failures - netmail_failures_before; }
 };
 
 // The readers' notes go to the run's activity log and screen.

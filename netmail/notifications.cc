@@ -18,6 +18,13 @@ namespace {
 constexpr const char* kNotificationSubject = "Echolist notification";
 constexpr const char* kWarningSubject = "Echolist warning";
 
+// A notification that could not be written: the log has the reason, and the writer state
+// counts it so a mail run that sent it does not end as a success.
+void count_not_written(Context& ctx, NetmailState& netmail, const std::string& path, const Status& why) {
+  log_activity(ctx, "Can't write %s: %s", path.c_str(), why.ok() ? "not written" : why.message().c_str());
+  ++netmail.write_failures;
+}
+
 // The create step of a message whose name is `path`: 0 with `opened` set, 3 when the file
 // could not be created (reported with the system's words when `report`), 1 when it could
 // not be opened again for the body ("Can't write" has been shown).
@@ -37,10 +44,15 @@ int create_message(Context& ctx, NetmailState& netmail, const std::string& path,
       if (why.ok()) (void)ctx.fs.remove(disk_name);
       ctx.screen.print("\nCan't open %s for writing: %s", path.c_str(),
                        why.ok() ? "the header could not be written" : why.message().c_str());
+    } else {
+      ctx.screen.print("\nCan't write %s", path.c_str());
     }
+    count_not_written(ctx, netmail, path, opened.why);
     return 3;
   }
-  return opened.result == MessageOpen::kOk ? 0 : 1;
+  if (opened.result == MessageOpen::kOk) return 0;
+  count_not_written(ctx, netmail, path, opened.why);  // open_message has said "Can't write"
+  return 1;
 }
 
 // Steps 5 to 8 of a notification: the header to `to`, the lines, the body.
@@ -60,8 +72,9 @@ int write_notification(Context& ctx, NetmailState& netmail, const std::string& p
   (void)long_entry(ctx, body);
   body.write("\n");
   body.write(netmail.frame_footer);
-  if (!end_msg(std::move(opened.body)).ok()) {
+  if (const Status ended = end_msg(std::move(opened.body)); !ended.ok()) {
     ctx.screen.print("\nCan't write %s", path.c_str());
+    count_not_written(ctx, netmail, path, ended);
     return 1;
   }
   return 0;

@@ -96,10 +96,12 @@ int list_matches(Context& ctx, const QuerySettings& settings, const std::string&
   return found;
 }
 
-// The end of an answer that could not be finished: said on the console, the number given back.
-int answer_not_written(Context& ctx, const std::string& path) {
+// The end of an answer that could not be finished: said on the console, the reason in the
+// log, and what was written of it removed, so no answer cut short goes out as if whole.
+int answer_not_written(Context& ctx, const std::string& path, const Status& why) {
   ctx.screen.print("\nCan't write %s", path.c_str());
-  log_activity(ctx, "Can't write %s", path.c_str());
+  log_activity(ctx, "Can't write %s: %s", path.c_str(), why.message().c_str());
+  (void)ctx.fs.remove(stored_message_name(path));
   return 1;
 }
 
@@ -156,7 +158,7 @@ int query_reply(Context& ctx, NetmailState& netmail, const MessageHeader& query,
     }
   }
   if (reader.settings().help) append_help(ctx.fs, answer);
-  if (!end_msg(std::move(m.body)).ok()) return answer_not_written(ctx, *path);
+  if (const Status ended = end_msg(std::move(m.body)); !ended.ok()) return answer_not_written(ctx, *path, ended);
   if (ctx.switches.menu_mode) {
     ctx.screen.put("\n - any key - ");
     (void)wait_for_key(ctx.terminal);
@@ -281,7 +283,7 @@ int cookbook_reply(Context& ctx, NetmailState& netmail, const MessageHeader& que
   std::string recipes;
   (void)lookup_recipes(ctx.fs, ctx.cfg.cookpath.str(), search, recipes);
   m.body->write(recipes);
-  if (!end_msg(std::move(m.body)).ok()) return answer_not_written(ctx, *path);
+  if (const Status ended = end_msg(std::move(m.body)); !ended.ok()) return answer_not_written(ctx, *path, ended);
   return 0;
 }
 

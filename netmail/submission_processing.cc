@@ -98,8 +98,7 @@ int apply_deletion(MailRun& run) {
   // non-zero once every message has been handled.
   const Status history = append_history(ctx, "deleted", ctx.current_echo.Msgr.name.view());
   if (!history.ok()) {
-    ctx.screen.print("\nCan't write %s", kHistoryFile);
-    log_activity(ctx, "Can't write %s: %s", kHistoryFile, history.message().c_str());
+    report_history_failure(ctx, history);
     ++run.write_failures;
   }
   log_activity(ctx, "Deleting echo %s", tag.c_str());
@@ -171,7 +170,12 @@ int apply_submission(MailRun& run, std::string_view text) {
       return 0;
     }
     run.state.new_echo = true;
-    if (add_echo(ctx) != 0) return kSubmissionDatabaseFailed;
+    const int added = add_echo(ctx);
+    if (added == kHistoryNotWritten) {
+      ++run.write_failures;  // the echo is in; add_echo has said what is missing
+    } else if (added != 0) {
+      return kSubmissionDatabaseFailed;
+    }
     if (run_ending(run)) return kSubmissionRunEnded;
   } else {
     // A first password taken by check_password is already in the record; only a stored one
@@ -179,7 +183,11 @@ int apply_submission(MailRun& run, std::string_view text) {
     const bool had_password = !ctx.current_echo.password.empty();
     if (check_password(run) == 0) return 0;
     // An update that cannot be written would be lost with the message: it stays instead.
-    if (merge_update(ctx, run.state.moderator_count, had_password ? run.state.new_password : std::string()) != 0) {
+    const int merged =
+        merge_update(ctx, run.state.moderator_count, had_password ? run.state.new_password : std::string());
+    if (merged == kHistoryNotWritten) {
+      ++run.write_failures;  // the update is in; merge_update has said what is missing
+    } else if (merged != 0) {
       return kSubmissionDatabaseFailed;
     }
     if (run_ending(run)) return kSubmissionRunEnded;

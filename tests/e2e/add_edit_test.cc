@@ -298,9 +298,8 @@ TEST_F(AddAndEdit, DescriptionImportKeepsLinesCutToSeventyNine) {
   const std::vector<ECHO> now = records();
   ASSERT_EQ(now.size(), 1u);
   const std::string_view desc = now[0].LongDesc.view();
-  // The imported description starts with a blank; a piece of 79 characters loses its last
-  // one as if it were the line end.
-  EXPECT_TRUE(desc.starts_with(" Kept line " + std::string(78, 'z') + " ")) << desc;
+  // The imported description starts with a blank; a piece of 79 characters keeps all 79 (only a line end is cut).
+  EXPECT_TRUE(desc.starts_with(" Kept line " + std::string(79, 'z') + " ")) << desc;
   EXPECT_THAT(desc, ::testing::Not(::testing::HasSubstr("Dropped")));
   EXPECT_LT(desc.size(), 996u + 79u);
 }

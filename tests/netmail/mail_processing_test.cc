@@ -172,6 +172,40 @@ TEST_F(MailTest, QueriesAreAnsweredAndFinished) {
   }
 }
 
+// An answer that runs out of room in its body is removed, as a cut-short reply is, and the
+// run ends with code 1 after the query has been finished.
+TEST_F(MailTest, AQueryAnswerCutShortIsRemovedAndTheRunEndsNonZero) {
+  database({stored_echo("FOO", "SECRET", kAnn)});
+  Incoming query = hello();
+  query.subject = "Re: Echolist query";
+  query.text = "\x01MSGID: 2:250/100 1\r/SHORT\r/TAG foo\r";
+  Incoming cook = hello("Cookbook");
+  for (const Incoming* m : {&query, &cook}) {
+    SCOPED_TRACE(m->to);
+    for (const std::string& name : names("MAIL")) ASSERT_TRUE(ctx().fs.remove("MAIL\\" + name).ok());
+    t.write("MAIL/1.MSG", m->bytes());
+    testing::FaultFileSystem full(*t.fs);
+    full.full_after("2.MSG", 300);  // the header and the control lines fit, the answer does not
+    Context run_ctx(full, t.clock, t.terminal, t.runner);
+    run_ctx.cfg = ctx().cfg;
+    ASSERT_EQ(open_activity_log(run_ctx), 0);
+    ASSERT_EQ(open_error_log(run_ctx), 0);
+    ASSERT_EQ(open_database(run_ctx, kDatabase), 0);
+    ASSERT_EQ(build_tag_index(run_ctx), 0);
+    NetmailState writer;
+    (void)highmail(run_ctx.fs, run_ctx.cfg, run_ctx.screen, writer);
+    (void)highrcvd(run_ctx.fs, run_ctx.cfg, run_ctx.screen, writer);
+    t.terminal.output.clear();
+    OrEnd<int> r = process_mail(run_ctx, writer, std::nullopt);
+
+    EXPECT_TRUE(names("MAIL").empty()) << "the query is finished and no answer is left cut short";
+    EXPECT_TRUE(printed("\nCan't write MAIL\\2.MSG")) << t.terminal.output;
+    EXPECT_NE(log().find("Can't write MAIL\\2.MSG: "), std::string::npos) << log();
+    ASSERT_TRUE(r.ended());
+    EXPECT_EQ(r.ending().code(), kFileWriteFailedCode);
+  }
+}
+
 TEST_F(MailTest, AReplySubjectIsAnUpdateAndModeratorDeletionDeletes) {
   database({stored_echo("FOO", "", kAnn), stored_echo("BAR", "", kAnn)});
   Incoming update;

@@ -262,5 +262,51 @@ TEST_F(SubmissionFollowUps, AGroupFileOfAnotherVersionEndsTheRunAndLeavesTheMess
   EXPECT_EQ(ctx().follow_up, &actions) << "the actions in place before the run are back";
 }
 
+// An announcement, notification or forwarded listing that cannot be written is said where it
+// happens, and the run, which goes on with the rest, ends with code 1.
+TEST_F(SubmissionFollowUps, AFollowUpThatCannotBeWrittenIsSaidAndTheRunEndsNonZero) {
+  struct Case {
+    const char* name;
+    const char* file;     // the file that breaks
+    const char* path;     // as the console and the log name it
+    testing::FileOp op;
+    int nth;
+  };
+  const Case cases[] = {
+      {"announcement", "1fa503e7.PKT", "SECURE\\1fa503e7.PKT", testing::FileOp::kWrite, 0},
+      {"notification cut short", "3.MSG", "MAIL\\3.MSG", testing::FileOp::kWrite, 2},
+      {"forwarded listing not created", "5.MSG", "MAIL\\5.MSG", testing::FileOp::kCreate, 1},
+  };
+  const ECHO foo = records()[0];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : names("MAIL")) ASSERT_TRUE(ctx().fs.remove("MAIL/" + name).ok());
+    (void)ctx().fs.remove("SECURE/1fa503e7.PKT");
+    database({foo});
+    send("TAG foo\rTITLE Changed title\rPASS secret\r");
+    testing::FaultFileSystem faulty(*t.fs);
+    faulty.fail(c.op, c.file, c.nth, ENOSPC);
+    Context run_ctx(faulty, t.clock, t.terminal, t.runner);
+    run_ctx.cfg = ctx().cfg;
+    ASSERT_EQ(open_activity_log(run_ctx), 0);
+    ASSERT_EQ(open_error_log(run_ctx), 0);
+    ASSERT_EQ(open_database(run_ctx, kDatabase), 0);
+    ASSERT_EQ(build_tag_index(run_ctx), 0);
+    NetmailState writer;
+    (void)highmail(run_ctx.fs, run_ctx.cfg, run_ctx.screen, writer);
+    (void)highrcvd(run_ctx.fs, run_ctx.cfg, run_ctx.screen, writer);
+    t.terminal.output.clear();
+    OrEnd<int> r = process_mail(run_ctx, writer, std::nullopt);
+
+    EXPECT_EQ(records()[0].ShortDesc.view(), "Changed title");
+    EXPECT_TRUE(printed("\nCan't write "s + c.path)) << t.terminal.output;
+    EXPECT_NE(log().find("Can't write "s + c.path + ": "), std::string::npos) << log();
+    ASSERT_TRUE(r.ended());
+    EXPECT_EQ(r.ending().code(), 1);
+    ASSERT_FALSE(r.ending().texts().empty());
+    EXPECT_EQ(r.ending().texts()[0].text, "\n1 file of this mail run could not be written\n");
+  }
+}
+
 }  // namespace
 }  // namespace vellomar

@@ -106,6 +106,37 @@ TEST_F(SubmissionTest, ADeletionWhoseHistoryEntryCannotBeWrittenIsDoneButTheRunE
   EXPECT_EQ(r.ending().code(), 1);
 }
 
+// A new echo or an update whose history entry cannot be written is applied and answered all
+// the same; the history is said to be missing and the run ends with code 1.
+TEST_F(SubmissionTest, AnAdditionOrUpdateWhoseHistoryEntryCannotBeWrittenIsDoneButTheRunEndsNonZero) {
+  struct Case {
+    const char* name;
+    const char* form;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"new echo", "TAG newecho\rTITLE A new echo\rMOD Ann Moderator, ann@example.org\r", "A new echo"},
+      {"update", "TAG foo\rTITLE Changed\r", "Changed"},
+  };
+  ASSERT_TRUE(ctx().fs.make_directory("VELLOMAR.HIS").ok());  // a folder where the file belongs
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    database({stored_echo("FOO", "", ann())});
+    (void)ctx().fs.remove("MAIL/2.msg");
+    t.write(kLog, "");
+    send(c.form);
+    OrEnd<int> r = run_msgs();
+    bool applied = false;
+    for (const ECHO& e : records()) applied = applied || e.ShortDesc.view() == c.title;
+    EXPECT_TRUE(applied);
+    EXPECT_TRUE(ctx().fs.exists("MAIL/2.msg")) << "the reply goes out";
+    EXPECT_TRUE(printed("\nCan't write VELLOMAR.HIS")) << t.terminal.output;
+    EXPECT_NE(log().find("Can't write VELLOMAR.HIS: Is a directory"), std::string::npos) << log();
+    ASSERT_TRUE(r.ended());
+    EXPECT_EQ(r.ending().code(), 1);
+  }
+}
+
 TEST_F(SubmissionTest, ADeletionForAnUnknownEchoIsAnsweredByNothing) {
   database({stored_echo("FOO", "", ann())});
   send("TAG nosuch\r", "Moderator Deletion");
