@@ -10,6 +10,7 @@
 #include "core/echo_record.h"
 #include "core/history.h"
 #include "core/record_file_writer.h"
+#include "core/updates.h"
 #include "housekeeping/database_files.h"
 #include "platform/path.h"
 
@@ -22,6 +23,32 @@ int report_unwritten_work(Context& ctx) {
   return 1;
 }
 
+// The history entries of a pass over the database through one open file. An entry that
+// cannot be written is said once for the pass: the appender tries the file again at the next
+// entry, so a full disk or a file the keeper may only read would be said at every echo. The
+// pass goes on, since its records are right, and ends as a failure, since its history is not.
+// The counter stops at the failure: behind its line it would read as a count of failures.
+class PassHistory {
+ public:
+  PassHistory(Context& ctx, ProgressCounter& progress) : ctx_(ctx), progress_(progress), appender_(ctx.fs) {}
+
+  void append(const date& when, std::string_view areatag, std::string_view action, std::string_view who) {
+    const Status written = appender_.append(when, areatag, action, who);
+    if (written.ok() || lost_) return;
+    lost_ = true;
+    progress_.finish();
+    report_history_failure(ctx_, written);
+  }
+  // An entry of the pass is missing from the history.
+  bool lost() const { return lost_; }
+
+ private:
+  Context& ctx_;
+  ProgressCounter& progress_;
+  HistoryAppender appender_;
+  bool lost_ = false;
+};
+
 }  // namespace
 
 int weed_outdated(Context& ctx) {
@@ -30,7 +57,7 @@ int weed_outdated(Context& ctx) {
   const date now = today(ctx);
   const std::uint32_t count = record_count(ctx);
   ProgressCounter progress(ctx.terminal, ctx.clock, count);
-  HistoryAppender history(ctx.fs);  // opened once for the pass, not once per weeded echo
+  PassHistory history(ctx, progress);  // opened once for the pass, not once per weeded echo
   for (std::uint32_t i = 0; i < count; ++i) {
     progress.update(i);
     if (read_echo(ctx, i) != 0) return 1;
@@ -47,9 +74,9 @@ int weed_outdated(Context& ctx) {
       return 1;
     }
     log_activity(ctx, "Weeded echo %s", e.areatag.str().c_str());
-    (void)history.append(today(ctx), e.areatag.view(), "deleted", "Vellomar");
+    history.append(today(ctx), e.areatag.view(), "deleted", "Vellomar");
   }
-  return 0;
+  return history.lost() ? 1 : 0;
 }
 
 namespace {
@@ -60,7 +87,7 @@ int burn_records(Context& ctx, std::unique_ptr<File>& work, bool& index_built) {
   const std::uint32_t count = record_count(ctx);
   RecordFileWriter packed(*work);
   ProgressCounter progress(ctx.terminal, ctx.clock, count);
-  HistoryAppender history(ctx.fs);  // opened once for the pass, not once per burned echo
+  PassHistory history(ctx, progress);  // opened once for the pass, not once per burned echo
   for (std::uint32_t i = 0; i < count; ++i) {
     progress.update(i);
     if (read_next_echo(ctx) != 0) return 1;
@@ -69,7 +96,7 @@ int burn_records(Context& ctx, std::unique_ptr<File>& work, bool& index_built) {
       // Burned only once every record before it is in the new file, as without the buffer.
       if (!packed.push()) return report_unwritten_work(ctx);
       log_activity(ctx, "Burned echo %s", e.areatag.str().c_str());
-      (void)history.append(today(ctx), e.areatag.view(), "burned", "Vellomar");
+      history.append(today(ctx), e.areatag.view(), "burned", "Vellomar");
       // Only a plain name is ours to delete: an empty one would name the rules folder, and a
       // name with a path could reach any file.
       if (is_plain_file_name(e.RuleFile.view())) (void)ctx.fs.remove(ctx.cfg.rulepath.str() + e.RuleFile.str());
@@ -99,7 +126,7 @@ int burn_records(Context& ctx, std::unique_ptr<File>& work, bool& index_built) {
                            replaced.message().c_str());
     return 1;
   }
-  return 0;
+  return history.lost() ? 1 : 0;
 }
 
 }  // namespace

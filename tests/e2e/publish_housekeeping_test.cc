@@ -422,6 +422,33 @@ TEST_F(Keeper, OptionsBurnSortAndWeedRunInTheirOrder) {
   }
 }
 
+// A folder where VELLOMAR.HIS belongs takes no entry, not even from root: the weed and the
+// burn still do their work, say once that the history is missing and end with code 1.
+TEST_F(Keeper, AWeedOrPackWhoseHistoryCannotBeWrittenDoesItsWorkAndEndsWithCodeOne) {
+  struct Case {
+    std::vector<std::string> words;
+    Tags expected;
+  };
+  const Tags weeded = {"KEEPER_CHAT", "cooking", "1ST_STEPS", "NEW_IDEAS", "OLD_MODEMS-", "STALE-", "BOUNDARY",
+                       "ANCIENT-"};
+  const Tags burned = {"KEEPER_CHAT", "cooking", "1ST_STEPS", "NEW_IDEAS", "STALE", "BOUNDARY", "ANCIENT"};
+  const Case cases[] = {{{"DELETE"}, weeded}, {{"-w"}, weeded}, {{"PACK"}, burned}, {{"-b"}, burned}};
+  std::filesystem::create_directory(dir.file("VELLOMAR.HIS"));
+  for (const Case& c : cases) {
+    write("VELLOMAR.DAT", testing::database_bytes(sample_echoes()));
+    const ProgramRun r = run(c.words);
+    EXPECT_EQ(r.exit_code, 1) << c.words[0];
+    EXPECT_EQ(tags(), c.expected) << c.words[0];
+    const std::string said = "\nCan't write VELLOMAR.HIS";
+    const std::size_t first = r.out.find(said);
+    EXPECT_NE(first, std::string::npos) << c.words[0] << ": " << r.out;
+    EXPECT_EQ(r.out.find(said, first + 1), std::string::npos) << c.words[0] << ": said once, " << r.out;
+    EXPECT_FALSE(exists("echolist.upd")) << c.words[0];
+  }
+  EXPECT_FALSE(exists("RULES/MODEMS.RUL"));  // the burn went through
+  EXPECT_THAT(read("VELLOMAR.LOG"), ::testing::HasSubstr("Can't write VELLOMAR.HIS: "));
+}
+
 // A record cut short at the end (a disk that filled during an append) is no echo, but its
 // bytes are the keeper's: every command leaves them at the end of the file.
 TEST_F(Keeper, APartialLastRecordIsNeverLost) {

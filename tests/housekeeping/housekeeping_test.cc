@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -11,6 +12,7 @@
 #include "core/context.h"
 #include "core/database.h"
 #include "core/echo_record.h"
+#include "core/logs.h"
 #include "housekeeping/database_sort.h"
 #include "housekeeping/weed_and_burn.h"
 #include "tests/core/core_test_helpers.h"
@@ -24,6 +26,7 @@ namespace {
 using testing::database_bytes;
 using testing::database_records;
 using testing::FaultFileSystem;
+using testing::FileOp;
 using testing::TestContext;
 
 ECHO make_echo(std::string_view tag, date update = {2026, 1, 12}, std::int8_t status = kStatusActive) {
@@ -309,6 +312,72 @@ TEST_F(Housekeeping, AWholeDatabaseGetsNoPartialRecordNote) {
   ASSERT_EQ(burn_deleted(ctx(), ""), 0);
   EXPECT_EQ(stored(), database_bytes({make_echo("a"), make_echo("b")}));
   EXPECT_THAT(tc.terminal.output, ::testing::Not(::testing::HasSubstr("not a whole record")));
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A history that cannot take the entries of a weed or a pack: every record is weeded or
+// burned all the same, the failure is said once for the pass (console and log, with the
+// reason), the entries that could be written are there, and the pass is no success.
+TEST_F(Housekeeping, AHistoryEntryThatCannotBeWrittenIsSaidOnceAndFailsThePass) {
+  struct Case {
+    const char* name;
+    bool pack;
+    std::function<void(FaultFileSystem&)> fault;
+    const char* reason;
+    std::vector<std::string> history_tags;  // what the history holds afterwards
+  };
+  const auto read_only = [](FaultFileSystem& f) { f.read_only("VELLOMAR.HIS"); };
+  // Only the first write fails (the new file's "created" entry with the first echo's); the
+  // appender opens the file again for the next echo, which goes in.
+  const auto first_write = [](FaultFileSystem& f) { f.fail(FileOp::kWrite, "VELLOMAR.HIS", 1, ENOSPC); };
+  const Case cases[] = {
+      {"weed, read-only", false, read_only, "Permission denied", {}},
+      {"weed, first entry lost", false, first_write, "No space left on device", {"NINETY.NINE", "ANCIENT"}},
+      {"pack, read-only", true, read_only, "Permission denied", {}},
+      {"pack, first entry lost", true, first_write, "No space left on device", {"NINETY.NINE", "ANCIENT"}},
+  };
+  for (const Case& c : cases) {
+    TestContext t;
+    FaultFileSystem fs(*t.fs);
+    Context cx(fs, t.clock, t.terminal, t.runner);
+    cx.cfg.PurgePeriod = 180;
+    cx.cfg.logfile.assign("VELLOMAR.LOG");
+    ASSERT_EQ(open_activity_log(cx), 0);
+    const std::int8_t outdated_status = c.pack ? kStatusDeleted : kStatusActive;
+    t.write("VELLOMAR.DAT", database_bytes({make_echo("OLD", {2020, 1, 1}, outdated_status), make_echo("FRESH"),
+                                            make_echo("NINETY.NINE", {99, 1, 1}, outdated_status),
+                                            make_echo("ANCIENT", {90, 1, 1}, outdated_status)}));
+    ASSERT_EQ(open_database(cx, "VELLOMAR.DAT"), 0);
+    ASSERT_EQ(build_tag_index(cx), 0);
+    c.fault(fs);
+    t.terminal.output.clear();
+    EXPECT_EQ(c.pack ? burn_deleted(cx, "") : weed_outdated(cx), 1) << c.name;
+    if (c.pack) {
+      EXPECT_EQ(tags_of(t.read("VELLOMAR.DAT")), (std::vector<std::string>{"FRESH"})) << c.name;
+      EXPECT_FALSE(t.exists("echolist.upd")) << c.name << ": the packed database is in place";
+      EXPECT_EQ(find_echo(cx, "FRESH"), 0) << c.name;
+    } else {
+      std::vector<std::int8_t> statuses;
+      for (const ECHO& e : database_records(t.read("VELLOMAR.DAT"))) statuses.push_back(e.ActiveStatus);
+      EXPECT_EQ(statuses, (std::vector<std::int8_t>{kStatusDeleted, kStatusActive, kStatusDeleted, kStatusDeleted}))
+          << c.name;
+    }
+    const std::string& out = t.terminal.output;
+    EXPECT_EQ(occurrences(out, "Can't write VELLOMAR.HIS"), 1u) << c.name << ": " << out;
+    EXPECT_THAT(out, ::testing::HasSubstr("\nCan't write VELLOMAR.HIS")) << c.name;
+    const std::string log = t.read("VELLOMAR.LOG");
+    EXPECT_EQ(occurrences(log, "Can't write VELLOMAR.HIS"), 1u) << c.name << ": " << log;
+    EXPECT_THAT(log, ::testing::HasSubstr(std::string("Can't write VELLOMAR.HIS: ") + c.reason)) << c.name;
+    EXPECT_EQ(occurrences(log, c.pack ? "Burned echo " : "Weeded echo "), 3u) << c.name << ": " << log;
+    std::vector<std::string> history_tags;
+    for (const HISTENTRY& h : testing::history_entries(t.read("VELLOMAR.HIS"))) history_tags.push_back(h.areatag.str());
+    EXPECT_EQ(history_tags, c.history_tags) << c.name;
+  }
 }
 
 // The n-th change of the file system (open for writing, link, rename, remove) fails; at
