@@ -8,6 +8,7 @@
 #include "core/database.h"
 #include "core/history.h"
 #include "core/logs.h"
+#include "core/updates.h"
 #include "platform/format.h"
 #include "platform/path.h"
 #include "publish/entry_formats.h"
@@ -259,6 +260,7 @@ OrEnd<int> send_warnings(Context& ctx, NetmailState& netmail, bool all_moderator
   if (!ctx.db.is_open() || !ctx.db.seek_record(0)) return 1;
   load_hdrftr(ctx.fs, netmail, "WARNINGS");
   const std::uint32_t count = record_count(ctx);
+  bool history_lost = false;
   for (std::uint32_t n = 0; n < count; ++n) {
     if (read_echo(ctx, n) != 0) return 1;
     ECHO& e = ctx.current_echo;
@@ -273,10 +275,17 @@ OrEnd<int> send_warnings(Context& ctx, NetmailState& netmail, bool all_moderator
     const int sent = all_moderators ? notify_moderators(ctx, netmail, kWarningSubject)
                                     : notify_moderator(ctx, netmail, kWarningSubject);
     if (sent != 0) continue;  // not warned: no history entry, the count stays, the next run tries again
-    (void)write_history(ctx, "warned", kProgramName);
+    // The warning is out, so it counts; a history that cannot take its entry is said once for
+    // the run (each entry opens the file anew, so a full disk would be said at every echo)
+    // and the run ends as no success once every echo has had its turn.
+    if (const Status history = append_history(ctx, "warned", kProgramName); !history.ok() && !history_lost) {
+      history_lost = true;
+      report_history_failure(ctx, history);
+    }
     ++ctx.current_echo.space.WarnCount;
     if (rewrite_current(ctx) != 0) return 1;
   }
+  if (history_lost) return FatalEnd(kFileWriteFailedCode);
   return 0;
 }
 

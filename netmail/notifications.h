@@ -55,7 +55,9 @@ OrEnd<int> notify_all_echoes(Context& ctx, NetmailState& netmail, std::optional<
 // "1st" ... "30th" for WarnCount 0 to 29; "humpteenth" from 30 on.
 std::string warning_ordinal(unsigned warn_count);
 // WARNINGS [ALL]: a warning to each echo not updated for more than WarnPeriod days, until
-// it has had MaxWarnings of them. 0, or 1 when the database cannot be read or written.
+// it has had MaxWarnings of them. 0, or 1 when the database cannot be read or written. A
+// warning sent whose history entry could not be written still counts; "Can't write
+// VELLOMAR.HIS" is said once and, after the last echo, the run ends with kFileWriteFailedCode.
 OrEnd<int> send_warnings(Context& ctx, NetmailState& netmail, bool all_moderators);
 
 }  // namespace vellomar

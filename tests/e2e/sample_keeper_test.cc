@@ -115,5 +115,29 @@ TEST(SampleKeeper, MsgsSendsTheRepliesNotificationsForwardsAndAnnouncements) {
   EXPECT_THAT(after, ::testing::HasSubstr("Welcome to the sample echolist.\r\n"));
 }
 
+// WARNINGS over the sample folder warns its two stale echoes. With a folder where the history
+// file belongs the warnings still go out, the missing history is said once and the run ends
+// with code 1.
+TEST(SampleKeeper, WarningsWhoseHistoryCannotBeWrittenEndWithCodeOne) {
+  require_faketime();
+  for (const bool history_blocked : {false, true}) {
+    TempDir dir;
+    const std::string folder = dir.file("keeper");
+    fsys::copy(std::string(VELLOMAR_SOURCE_DIR) + "/examples/keeper", folder, fsys::copy_options::recursive);
+    if (history_blocked) fsys::create_directory(folder + "/VELLOMAR.HIS");
+    const ProgramRun r = run_program(folder, "vellomar", {"WARNINGS"}, "", "", kFast);
+    EXPECT_EQ(r.exit_code, history_blocked ? 1 : 0) << r.out << r.err;
+    EXPECT_EQ(subjects(folder, 8, 9), (std::vector<std::string>{"Echolist warning -> Iris Moss",
+                                                                 "Echolist warning -> Tim Pixel"}))
+        << history_blocked;
+    const std::string said = "\nCan't write VELLOMAR.HIS";
+    const std::size_t first = r.out.find(said);
+    EXPECT_EQ(first != std::string::npos, history_blocked) << r.out;
+    if (first != std::string::npos) {
+      EXPECT_EQ(r.out.find(said, first + 1), std::string::npos) << r.out;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vellomar::testing

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/history.h"
+#include "core/updates.h"
 #include "tests/core/core_test_helpers.h"
 #include "tests/netmail/netmail_test_fixture.h"
 
@@ -222,6 +223,35 @@ TEST_F(Warnings, AWarningThatCouldNotGoOutLeavesCountAndHistoryAlone) {
   EXPECT_THAT(console(), ::testing::HasSubstr("Don't know who to notify for OLD"));
   EXPECT_EQ(stored(0).space.WarnCount, 0);
   EXPECT_FALSE(t.exists(kHistoryFile));
+}
+
+// A folder where the history file belongs: the warnings go out and count, the missing
+// history is said once for the run (console and log), and the run ends with code 1.
+TEST_F(Warnings, AHistoryThatCannotTakeTheEntriesIsSaidOnceAndEndsTheRunWithCodeOne) {
+  ECHO first = sample_echo("FIRST", kMod);
+  first.update = date{2020, 1, 1};
+  ECHO second = sample_echo("SECOND", kMod);
+  second.update = date{2020, 1, 1};
+  second.space.WarnCount = 1;
+  database({first, second});
+  ASSERT_TRUE(t.fs->make_directory(kHistoryFile).ok());
+  const OrEnd<int> result = send_warnings(ctx(), netmail, false);
+  ASSERT_TRUE(result.ended());
+  EXPECT_EQ(result.ending().code(), kFileWriteFailedCode);
+  EXPECT_EQ(console(),
+            "\nSending warnings"
+            "\nSending 1st warning for echo FIRST"
+            "\n  Sending Echolist warning 1.MSG to Mo Derator at 2:250/5"
+            "\nCan't write VELLOMAR.HIS"
+            "\nSending 2nd warning for echo SECOND"
+            "\n  Sending Echolist warning 2.MSG to Mo Derator at 2:250/5");
+  EXPECT_TRUE(has_message(2));
+  EXPECT_EQ(stored(0).space.WarnCount, 1);
+  EXPECT_EQ(stored(1).space.WarnCount, 2);
+  const std::string text = log();
+  const std::size_t said = text.find("Can't write VELLOMAR.HIS: ");
+  ASSERT_NE(said, std::string::npos) << text;
+  EXPECT_EQ(text.find("Can't write VELLOMAR.HIS", said + 1), std::string::npos) << text;
 }
 
 TEST_F(Warnings, AllSendsToEveryModerator) {
