@@ -7,6 +7,9 @@
 namespace vellomar {
 namespace {
 
+// A tag has at most 35 characters.
+constexpr int kElistCounterColumn = 50;
+
 bool begins(std::string_view line, std::string_view label) { return line.substr(0, label.size()) == label; }
 
 std::string upper_case(std::string_view text) {
@@ -51,8 +54,11 @@ bool old_list_asks_nothing(std::string_view command_line) {
   return upper_case(command_line).find("ALL") != std::string::npos;
 }
 
-ImportOutcome elist_import(ImportIo& io, ElistFileName& elist_file, std::string_view file_word, ECHO& echo,
+ImportOutcome elist_import(ImportIo& caller_io, ElistFileName& elist_file, std::string_view file_word, ECHO& echo,
                            const EntryQuestion& question) {
+  // Without questions each tag gets a line of its own; the count stands to the right of it.
+  import_files::EntryProgress progress(caller_io, static_cast<bool>(question), kElistCounterColumn);
+  ImportIo& io = progress.io();
   elist_file.assign(file_word.empty() ? std::string_view(kDefaultElistFile) : file_word);
   const std::string list_name = elist_file.str();
   import_files::log_start(io, list_name);
@@ -77,6 +83,7 @@ ImportOutcome elist_import(ImportIo& io, ElistFileName& elist_file, std::string_
     }
     echo.version = kRecordVersion;
     if (!import_files::append(io, output, echo, write_failure)) break;
+    progress.entry_done();
     if (input.lines.at_end()) break;  // the last entry stays in the work area
   }
   io.out.write("\n");

@@ -4,6 +4,14 @@
 
 namespace vellomar::import_files {
 
+EntryProgress::EntryProgress(ImportIo& io, bool asks, int column)
+    : console_(io.out, counter_),
+      counted_{io.fs, console_, io.log_activity, io.today, io.keeper_zone, io.terminal, io.clock} {
+  if (!asks && io.terminal != nullptr && io.clock != nullptr) {
+    counter_.emplace(*io.terminal, *io.clock, OpenEnded{"entries"}, column);
+  }
+}
+
 void log_start(ImportIo& io, std::string_view list_name) {
   if (!io.log_activity) return;
   io.log_activity(format_text("Importing %.*s and creating \"CONVERTS.DAT\"", static_cast<int>(list_name.size()),

@@ -14,6 +14,9 @@
 
 namespace vellomar {
 
+class Clock;
+class Terminal;
+
 inline constexpr const char* kDefaultElistFile = "ELIST.CUT";
 // The EList file name last stored by ELIST or REDATE (at most 94 characters); CONVERT reads
 // the file it names.
@@ -26,6 +29,10 @@ struct ImportIo {
   std::function<void(std::string_view)> log_activity;  // one activity log message (may be empty)
   date today;
   std::uint16_t keeper_zone = 0;  // for addresses given without a zone
+  // Where an import that asks nothing counts its entries for someone watching (both set),
+  // the terminal `out` writes to; none without them.
+  Terminal* terminal = nullptr;
+  const Clock* clock = nullptr;
 };
 
 enum class EntryChoice { kAccept, kSkip, kQuit };
@@ -54,12 +61,14 @@ bool old_list_asks_nothing(std::string_view command_line);
 
 // ELIST [file]: stores `file_word` (or ELIST.CUT when it is empty) in `elist_file` and imports
 // that EList into CONVERTS.DAT as version 3 records. `echo` is the work area (the current
-// echo) and holds the last entry read. Without a question every tag is printed on a line.
+// echo) and holds the last entry read. Without a question every tag is printed on a line,
+// and on io.terminal the entries taken are counted at column 50 of the last tag's line.
 ImportOutcome elist_import(ImportIo& io, ElistFileName& elist_file, std::string_view file_word, ECHO& echo,
                            const EntryQuestion& question = {});
 
 // CONVERT: the "**" list named in `elist_file` into CONVERTS.DAT as version 0 records; each
-// entry's four lines are shown as they are read.
+// entry's four lines are shown as they are read. Without a question, on io.terminal the
+// entries taken are counted on the empty line under the last one.
 ImportOutcome old_list_import(ImportIo& io, const ElistFileName& elist_file, ECHO& echo,
                               const EntryQuestion& question = {});
 

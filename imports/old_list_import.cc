@@ -117,8 +117,11 @@ BlockRead read_block(ImportIo& io, TextLines& lines, ECHO& e) {
 
 }  // namespace
 
-ImportOutcome old_list_import(ImportIo& io, const ElistFileName& elist_file, ECHO& echo,
+ImportOutcome old_list_import(ImportIo& caller_io, const ElistFileName& elist_file, ECHO& echo,
                               const EntryQuestion& question) {
+  // Each entry's lines end with a line end, so the count stands at the start of an empty line.
+  import_files::EntryProgress progress(caller_io, static_cast<bool>(question), 0);
+  ImportIo& io = progress.io();
   const std::string list_name = elist_file.str();
   import_files::log_start(io, list_name);
   echo.clear();
@@ -134,6 +137,7 @@ ImportOutcome old_list_import(ImportIo& io, const ElistFileName& elist_file, ECH
     if (choice == EntryChoice::kQuit) break;
     // The record keeps version 0: these entries come from a list older than the database.
     if (choice == EntryChoice::kAccept && !import_files::append(io, output, echo, write_failure)) break;
+    progress.entry_done();
     if (lines.at_end()) break;  // the last entry stays in the work area
     echo.clear();
   }

@@ -24,7 +24,7 @@ ImportIo import_io(Context& ctx, TextStream& out) {
                     const std::string text(m);
                     log_activity(ctx, "%s", text.c_str());
                   },
-                  today(ctx), ctx.cfg.ListKeeper.zone};
+                  today(ctx), ctx.cfg.ListKeeper.zone, &ctx.terminal, &ctx.clock};
 }
 
 // Shows the entry in its long layout and asks what to do with it. An end of the run met at

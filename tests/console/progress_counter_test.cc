@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/scripted_terminal.h"
+#include "tests/support/rendered_screen.h"
 
 namespace vellomar {
 namespace {
@@ -108,6 +110,93 @@ TEST(ProgressCounter, NothingWhereNoCounterHelps) {
   for (const Case& c : cases) {
     const Pass pass(c.is_terminal, c.total, c.per_record);
     EXPECT_EQ(pass.terminal.output, "Working") << c.what;
+  }
+}
+
+// The numbers of every counter drawn in `out` as " <n> entries".
+std::vector<unsigned> entry_counts(const std::string& out) {
+  std::vector<unsigned> counts;
+  for (std::size_t at = out.find(" entries"); at != std::string::npos; at = out.find(" entries", at + 1)) {
+    std::size_t start = at;
+    while (start > 0 && out[start - 1] >= '0' && out[start - 1] <= '9') --start;
+    if (start < at) counts.push_back(static_cast<unsigned>(std::stoul(out.substr(start, at - start))));
+  }
+  return counts;
+}
+
+TEST(ProgressCounter, AnOpenEndedCountAppearsOnlyPastTheMinimum) {
+  struct Case {
+    const char* what;
+    bool is_terminal;
+    std::uint32_t entries;
+    bool shown;
+  };
+  // One entry a millisecond: the moment is long over before the minimum is reached.
+  const Case cases[] = {
+      {"a long list on a terminal", true, 20000, true},
+      {"a list just under the minimum", true, kProgressMinimumRecords - 1, false},
+      {"a long list on a pipe", false, 20000, false},
+  };
+  for (const Case& c : cases) {
+    ScriptedTerminal terminal({}, c.is_terminal);
+    FakeClock clock{0, 0};
+    terminal.write("Working");
+    {
+      ProgressCounter counter(terminal, clock, OpenEnded{"entries"});
+      for (std::uint32_t done = 1; done <= c.entries; ++done) {
+        clock.advance(std::chrono::milliseconds(1));
+        counter.update(done);
+      }
+    }
+    const std::vector<unsigned> counts = entry_counts(terminal.output);
+    EXPECT_EQ(!counts.empty(), c.shown) << c.what;
+    for (unsigned n : counts) EXPECT_GE(n, kProgressMinimumRecords) << c.what;
+    // 15 seconds past the minimum at four a second at most.
+    EXPECT_LE(counts.size(), 61u) << c.what;
+    EXPECT_EQ(testing::rendered_lines(terminal.output), std::vector<std::string>{"Working"}) << c.what;
+    if (!c.shown) {
+      EXPECT_EQ(terminal.output, "Working") << c.what;
+    }
+  }
+}
+
+// A pass that writes a line per entry: the counter is rubbed out before each line and put
+// back behind it, so it follows the last line and leaves nothing behind on the others.
+TEST(ProgressCounter, HiddenForThePassesOwnLinesAndPutBackBehindThem) {
+  for (const int column : {0, 50}) {
+    ScriptedTerminal terminal({}, true);
+    FakeClock clock{0, 0};
+    terminal.write("Working");
+    std::vector<std::string> expected{"Working"};
+    std::vector<std::string> halfway;
+    {
+      ProgressCounter counter(terminal, clock, OpenEnded{"entries"}, column);
+      for (std::uint32_t done = 1; done <= 12000; ++done) {
+        clock.advance(std::chrono::milliseconds(1));
+        counter.hide();
+        const std::string line = "line " + std::to_string(done);
+        terminal.write("\n" + line);
+        expected.push_back(line);
+        counter.put_back();
+        counter.update(done);
+        if (done == 9000) halfway = testing::rendered_lines(terminal.output);
+      }
+    }
+    ASSERT_EQ(halfway.size(), 9001u) << column;
+    const std::string& last = halfway.back();
+    EXPECT_EQ(last.substr(0, 9), "line 9000") << column;
+    const std::size_t counted = last.find(" entries");
+    ASSERT_NE(counted, std::string::npos) << column << ": " << last;
+    if (column > 0) {
+      EXPECT_EQ(last.substr(9, 40), std::string(40, ' ')) << "the count stands at the column";
+      EXPECT_EQ(last.substr(49, 2), " 8") << last;
+    } else {
+      EXPECT_EQ(last.substr(9, 2), " 8") << "the count stands behind the line: " << last;
+    }
+    for (std::size_t row = 0; row + 1 < halfway.size(); ++row) {
+      ASSERT_EQ(halfway[row], expected[row]) << column << ": nothing is left on the lines before";
+    }
+    EXPECT_EQ(testing::rendered_lines(terminal.output), expected) << column;
   }
 }
 

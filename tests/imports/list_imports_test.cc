@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "console/progress_counter.h"
 #include "core/echo_record.h"
+#include "platform/clock.h"
+#include "platform/scripted_terminal.h"
 #include "tests/support/fault_file_system.h"
+#include "tests/support/rendered_screen.h"
 #include "tests/support/test_context.h"
 #include "tests/support/records.h"
 
@@ -316,6 +322,141 @@ TEST(OldListImport, NoFileNamedYet) {
   EXPECT_EQ(old_list_import(io, f.elist_file, f.echo).result, ImportResult::kInputMissing);
   EXPECT_EQ(f.out.str(), "Can't find file \nPlease check your files or read\nthe documentation for more information.\n");
   EXPECT_FALSE(f.t.exists("CONVERTS.DAT"));
+}
+
+// The entry counter of the imports. The clock moves 50 ms each time it is read, so a long
+// list takes its time as on a slow terminal; the console is the terminal itself.
+class TickingClock final : public Clock {
+ public:
+  CivilTime local_now() const override { return civil_from_seconds(0); }
+  CivilTime utc_now() const override { return civil_from_seconds(0); }
+  std::int64_t unix_seconds() const override { return 0; }
+  std::chrono::milliseconds since_start() const override { return elapsed_ += std::chrono::milliseconds(50); }
+  void sleep_one_second() override {}
+
+ private:
+  mutable std::chrono::milliseconds elapsed_{0};
+};
+
+class TerminalStream final : public TextStream {
+ public:
+  explicit TerminalStream(Terminal& terminal) : terminal_(terminal) {}
+  void write(std::string_view text) override { terminal_.write(text); }
+
+ private:
+  Terminal& terminal_;
+};
+
+constexpr int kLongList = 8000;
+
+std::string numbered_tag(int n) {
+  std::string digits = std::to_string(n);
+  return "ECHO." + std::string(5 - digits.size(), '0') + digits;
+}
+
+std::string long_elist() {
+  std::string text;
+  for (int n = 1; n <= kLongList; ++n) {
+    text += numbered_tag(n) + " K\r\nAn echo\r\nOrigin: Net3\r\nGateways: -\r\n# Nodes: 1\r\nFlags:\r\n"
+            "Last changed: 10-Oct-10\r\n";
+  }
+  return text;
+}
+
+std::string long_old_list() {
+  std::string text;
+  for (int n = 1; n <= kLongList; ++n) {
+    text += "**" + numbered_tag(n) + " *(CDN) An echo\r\nA Name 1/2\r\n Traffic: 1/mo Rest: x\r\n Last Update: 6/97\r\n";
+  }
+  return text;
+}
+
+struct CountedImport {
+  std::string output;    // everything the terminal got
+  std::string controls;  // the part of it that went out as terminal commands
+  int written = 0;
+};
+
+CountedImport run_counted(bool elist, bool is_terminal, const EntryQuestion& question = {}) {
+  ImportFixture f;
+  f.t.write("LIST.TXT", elist ? long_elist() : long_old_list());
+  f.elist_file.assign("LIST.TXT");
+  ScriptedTerminal terminal({}, is_terminal);
+  TickingClock clock;
+  TerminalStream console(terminal);
+  ImportIo io{f.fs, console, {}, kToday, 2, &terminal, &clock};
+  const ImportOutcome outcome = elist ? elist_import(io, f.elist_file, "LIST.TXT", f.echo, question)
+                                      : old_list_import(io, f.elist_file, f.echo, question);
+  EXPECT_EQ(outcome.result, ImportResult::kDone);
+  return {terminal.output, terminal.controls, outcome.written};
+}
+
+// The numbers of the counters drawn, " <n> entries" each.
+std::vector<unsigned> entry_counts(const std::string& controls) {
+  std::vector<unsigned> counts;
+  for (std::size_t at = controls.find(" entries"); at != std::string::npos; at = controls.find(" entries", at + 1)) {
+    std::size_t start = at;
+    while (start > 0 && controls[start - 1] >= '0' && controls[start - 1] <= '9') --start;
+    if (start < at) counts.push_back(static_cast<unsigned>(std::stoul(controls.substr(start, at - start))));
+  }
+  return counts;
+}
+
+// Without questions a long list is counted on a terminal; a pipe gets the bytes it always
+// got, and once the counter is rubbed out the terminal shows exactly what the pipe got.
+TEST(ImportCounter, ALongListIsCountedOnATerminalAndAPipeGetsItsOldBytes) {
+  for (const bool elist : {true, false}) {
+    const char* name = elist ? "ELIST" : "CONVERT";
+    const CountedImport piped = run_counted(elist, false);
+    const CountedImport shown = run_counted(elist, true);
+    EXPECT_EQ(piped.written, kLongList) << name;
+    EXPECT_EQ(shown.written, kLongList) << name;
+    EXPECT_EQ(piped.controls, "") << name;
+    std::string expected;
+    for (int n = 1; n <= kLongList; ++n) {
+      expected += elist ? "\n" + numbered_tag(n)
+                        : "\n**" + numbered_tag(n) + " *(CDN) An echo\nA Name 1/2\n Traffic: 1/mo Rest: x\n Last Update: 6/97\n";
+    }
+    if (elist) expected += "\n";
+    EXPECT_EQ(piped.output, expected) << name << ": the pipe's bytes are as they were";
+
+    const std::vector<unsigned> counts = entry_counts(shown.controls);
+    ASSERT_FALSE(counts.empty()) << name;
+    for (unsigned n : counts) {
+      EXPECT_GE(n, kProgressMinimumRecords) << name;
+      EXPECT_LE(n, static_cast<unsigned>(kLongList)) << name;
+    }
+    EXPECT_EQ(testing::rendered_lines(shown.output), testing::rendered_lines(piped.output)) << name;
+
+    // Where it was first drawn: behind the entry just shown, never over its text.
+    const std::size_t first = shown.output.find(" entries");
+    const std::vector<std::string> then = testing::rendered_lines(shown.output.substr(0, first + 8));
+    const std::string count = " " + std::to_string(counts[0]) + " entries";
+    const std::string tag = numbered_tag(static_cast<int>(counts[0]));
+    if (elist) {
+      EXPECT_EQ(then.back(), tag + std::string(49 - tag.size(), ' ') + count) << "at column 50 of the tag's line";
+    } else {
+      EXPECT_EQ(then.back(), count) << "on the empty line under the entry";
+      EXPECT_EQ(then[then.size() - 2], " Last Update: 6/97");
+      EXPECT_EQ(then[then.size() - 5], "**" + tag + " *(CDN) An echo");
+    }
+  }
+}
+
+// An import that asks about each entry is paced by the keeper: no counter is drawn, so none
+// can stand in the way of a question.
+TEST(ImportCounter, AnImportThatAsksIsNotCounted) {
+  for (const bool elist : {true, false}) {
+    int asked = 0;
+    const EntryQuestion accept = [&asked](ECHO&) {
+      ++asked;
+      return EntryChoice::kAccept;
+    };
+    const CountedImport shown = run_counted(elist, true, accept);
+    EXPECT_EQ(asked, kLongList);
+    EXPECT_EQ(shown.written, kLongList);
+    EXPECT_EQ(shown.controls, "") << (elist ? "ELIST" : "CONVERT");
+  }
 }
 
 }  // namespace
