@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,6 +20,8 @@
 #include "tests/support/fault_file_system.h"
 #include "tests/support/test_context.h"
 #include "tests/support/records.h"
+#include "tests/support/rendered_screen.h"
+#include "tests/support/ticking_clock.h"
 
 namespace vellomar {
 namespace {
@@ -377,6 +380,33 @@ TEST_F(Housekeeping, AHistoryEntryThatCannotBeWrittenIsSaidOnceAndFailsThePass) 
     std::vector<std::string> history_tags;
     for (const HISTENTRY& h : testing::history_entries(t.read("VELLOMAR.HIS"))) history_tags.push_back(h.areatag.str());
     EXPECT_EQ(history_tags, c.history_tags) << c.name;
+  }
+}
+
+// On a terminal the counter is rubbed out before the failure is said and stays away for the
+// rest of the pass: behind the failure's line it would read as a count of failures.
+TEST_F(Housekeeping, TheHistoryFailureLineRubsTheCounterOutForGood) {
+  for (const bool pack : {false, true}) {
+    testing::TestContext t({}, /*is_terminal=*/true);
+    FaultFileSystem fs(*t.fs);
+    testing::TickingClock clock(std::chrono::milliseconds(50));
+    Context cx(fs, clock, t.terminal, t.runner);
+    cx.cfg.PurgePeriod = 180;
+    // Only the last of 6000 echoes is weeded or burned, long after the counter appeared.
+    std::vector<ECHO> echoes(6000, make_echo("FRESH"));
+    echoes.back() = make_echo("LAST", {2020, 1, 1}, pack ? kStatusDeleted : kStatusActive);
+    t.write("VELLOMAR.DAT", database_bytes(echoes));
+    ASSERT_EQ(open_database(cx, "VELLOMAR.DAT"), 0);
+    fs.read_only("VELLOMAR.HIS");
+    t.terminal.output.clear();
+    EXPECT_EQ(pack ? burn_deleted(cx, "") : weed_outdated(cx), 1);
+    EXPECT_THAT(t.terminal.controls, ::testing::HasSubstr(" of 6000")) << "the counter ran";
+    const std::vector<std::string> lines = testing::rendered_lines(t.terminal.output);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1], pack ? "Burning deleted echoes" : "Weeding out old echoes");
+    EXPECT_EQ(lines[2], "Can't write VELLOMAR.HIS");
+    const std::size_t said = t.terminal.output.find("Can't write VELLOMAR.HIS");
+    EXPECT_EQ(t.terminal.output.find(" of 6000", said), std::string::npos) << "no counter after the failure";
   }
 }
 

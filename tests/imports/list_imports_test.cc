@@ -16,6 +16,7 @@
 #include "platform/scripted_terminal.h"
 #include "tests/support/fault_file_system.h"
 #include "tests/support/rendered_screen.h"
+#include "tests/support/ticking_clock.h"
 #include "tests/support/test_context.h"
 #include "tests/support/records.h"
 
@@ -326,18 +327,6 @@ TEST(OldListImport, NoFileNamedYet) {
 
 // The entry counter of the imports. The clock moves 50 ms each time it is read, so a long
 // list takes its time as on a slow terminal; the console is the terminal itself.
-class TickingClock final : public Clock {
- public:
-  CivilTime local_now() const override { return civil_from_seconds(0); }
-  CivilTime utc_now() const override { return civil_from_seconds(0); }
-  std::int64_t unix_seconds() const override { return 0; }
-  std::chrono::milliseconds since_start() const override { return elapsed_ += std::chrono::milliseconds(50); }
-  void sleep_one_second() override {}
-
- private:
-  mutable std::chrono::milliseconds elapsed_{0};
-};
-
 class TerminalStream final : public TextStream {
  public:
   explicit TerminalStream(Terminal& terminal) : terminal_(terminal) {}
@@ -382,7 +371,7 @@ CountedImport run_counted(bool elist, bool is_terminal, const EntryQuestion& que
   f.t.write("LIST.TXT", elist ? long_elist() : long_old_list());
   f.elist_file.assign("LIST.TXT");
   ScriptedTerminal terminal({}, is_terminal);
-  TickingClock clock;
+  testing::TickingClock clock(std::chrono::milliseconds(50));
   TerminalStream console(terminal);
   ImportIo io{f.fs, console, {}, kToday, 2, &terminal, &clock};
   const ImportOutcome outcome = elist ? elist_import(io, f.elist_file, "LIST.TXT", f.echo, question)
