@@ -107,6 +107,24 @@ TEST_F(ListImport, ElistWithNWritesEveryEntryAsAVersionThreeRecord) {
   EXPECT_EQ(got[2].version, 3);
 }
 
+// A long list into a pipe: no counter, the tags exactly as they always were, one a line.
+TEST_F(ListImport, ALongListIntoAPipeGetsNoCounter) {
+  std::string list, tags;
+  for (int n = 1; n <= 20000; ++n) {
+    const std::string tag = "ECHO." + std::to_string(100000 + n).substr(1);
+    list += elist_entry(tag.c_str(), "K", "An echo", "5-Mar-99");
+    tags += "\n" + tag;
+  }
+  write("LONG.LST", list);
+  const ProgramRun r = run({"ELIST", "LONG.LST", "/N"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::size_t first = r.out.find("\nECHO.00001");
+  ASSERT_NE(first, std::string::npos) << r.out.substr(0, 2000);
+  EXPECT_EQ(r.out.substr(first), tags + "\n");
+  EXPECT_EQ(r.out.find_first_of("\b\x1b"), std::string::npos);
+  EXPECT_EQ(read("CONVERTS.DAT").size(), 20000 * kEchoSize);
+}
+
 // E at the question opens the edit screen on the entry; what the screen leaves is what goes
 // into CONVERTS.DAT, and nothing reaches the echo database.
 TEST_F(ListImport, EditAtTheQuestionWritesTheEntryAsEdited) {
