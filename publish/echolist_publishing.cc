@@ -13,6 +13,7 @@
 #include "publish/entry_formats.h"
 #include "publish/field_text.h"
 #include "publish/format_file.h"
+#include "publish/html_text.h"
 
 namespace vellomar {
 namespace {
@@ -154,22 +155,24 @@ void write_selected(Context& ctx, TextStream& out, ListLayout layout, const Form
 
 void index_row(TextStream& out, const ECHO& e, bool a_to_z, const std::string& extension) {
   const char c = lower(e.areatag.first());
-  std::string target;
-  if (!a_to_z) {
-    target = is_ascii_letter(c) ? "#" : "#d";
-  } else if (is_ascii_letter(c)) {
-    target = format_text("%c.%s#", c, extension.c_str());
-  } else {
-    target = format_text("etal.%s#d", extension.c_str());
-  }
-  const std::string tag = escape_html(e.areatag.view());
   out.write("\n<tr><td width=30%><a href=\"");
-  out.write(target);
-  out.write(tag);
+  if (!a_to_z) {
+    out.write(is_ascii_letter(c) ? "#" : "#d");
+  } else if (is_ascii_letter(c)) {
+    out.write(std::string_view(&c, 1));
+    out.write(".");
+    out.write(extension);
+    out.write("#");
+  } else {
+    out.write("etal.");
+    out.write(extension);
+    out.write("#d");
+  }
+  write_html_text(out, e.areatag.view());
   out.write("\">");
-  out.write(tag);
+  write_html_text(out, e.areatag.view());
   out.write("</A></td><td>");
-  out.write(escape_html(e.ShortDesc.view()));
+  write_html_text(out, e.ShortDesc.view());
   out.write("</td></tr>");
 }
 
@@ -338,15 +341,15 @@ int publish_html(Context& ctx, NetmailState& frames, bool a_to_z) {
   write_head(out, frames);
   out.write(kTopAnchor);
   out.write("\n<TABLE WIDTH=85%>");
-  if (each_record(ctx, [&](const ECHO& e) {
-        if (!is_deleted(e)) index_row(out, e, a_to_z, extension);
-      }) != 0) {
-    return 1;
-  }
-  out.write("\n</table>");
 
   std::vector<std::unique_ptr<ListFile>> pages;
   if (!a_to_z) {
+    if (each_record(ctx, [&](const ECHO& e) {
+          if (!is_deleted(e)) index_row(out, e, a_to_z, extension);
+        }) != 0) {
+      return 1;
+    }
+    out.write("\n</table>");
     if (each_record(ctx, [&](const ECHO& e) {
           if (is_deleted(e)) return;
           (void)html_entry(ctx, out);
@@ -356,8 +359,9 @@ int publish_html(Context& ctx, NetmailState& frames, bool a_to_z) {
     }
   } else {
     // 'a' to 'z', then 0 for the page of every tag that does not begin with a letter. One
-    // pass over the database fills all pages side by side, each in file order, as a pass per
-    // page would; a page that cannot be created still stops the run before any entry.
+    // pass over the database writes the index rows and fills all pages side by side, each in
+    // file order, as a pass per file would; a page that cannot be created still stops the
+    // run before any entry.
     std::string letters = "abcdefghijklmnopqrstuvwxyz";
     letters += '\0';
     for (const char letter : letters) {
@@ -372,6 +376,7 @@ int publish_html(Context& ctx, NetmailState& frames, bool a_to_z) {
     }
     if (each_record(ctx, [&](const ECHO& e) {
           if (is_deleted(e)) return;
+          index_row(out, e, a_to_z, extension);
           const char c = lower(e.areatag.first());
           const std::size_t page = c >= 'a' && c <= 'z' ? static_cast<std::size_t>(c - 'a') : letters.size() - 1;
           (void)html_entry(ctx, pages[page]->out());
@@ -379,6 +384,7 @@ int publish_html(Context& ctx, NetmailState& frames, bool a_to_z) {
         }) != 0) {
       return 1;
     }
+    out.write("\n</table>");
     for (auto& page : pages) write_foot(page->out(), frames);
   }
   load_hdrftr(ctx.fs, frames, "HTML");

@@ -9,6 +9,7 @@
 #include "console/prompts.h"
 #include "platform/path.h"
 #include "publish/field_text.h"
+#include "publish/html_text.h"
 #include "core/context.h"
 
 namespace vellomar {
@@ -28,17 +29,7 @@ class RecordWriter {
       out_.write(record_text);
       return;
     }
-    // The runs between the characters HTML reserves go out as they are, each reserved one as
-    // its entity, as escape_html() gives them, without a string built per field.
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < record_text.size(); ++i) {
-      const std::string_view entity = html_entity(record_text[i]);
-      if (entity.empty()) continue;
-      out_.write(record_text.substr(start, i - start));
-      out_.write(entity);
-      start = i + 1;
-    }
-    out_.write(record_text.substr(start));
+    write_html_text(out_, record_text);
   }
   void literal(std::string_view our_text) { out_.write(our_text); }
   TextStream& stream() { return out_; }
