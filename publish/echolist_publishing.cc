@@ -1,6 +1,7 @@
 #include "publish/echolist_publishing.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "console/progress_counter.h"
@@ -175,6 +176,27 @@ void index_row(TextStream& out, const ECHO& e, bool a_to_z, const std::string& e
   write_html_text(out, e.ShortDesc.view());
   out.write("</td></tr>");
 }
+
+// An HTML entry or index row put together in memory, to go to its file in one write: an
+// entry is some seventy pieces, and a file stream's cost is mostly per write. Kept for the
+// whole pass, so its memory is taken once.
+class PieceBuffer final : public TextStream {
+ public:
+  void write(std::string_view text) override {
+    if (text.size() > buffer_.size() - used_) buffer_.resize(2 * (used_ + text.size()));
+    std::memcpy(buffer_.data() + used_, text.data(), text.size());
+    used_ += text.size();
+  }
+  // The text put together since the last call, written to `out`.
+  void write_to(TextStream& out) {
+    out.write(std::string_view(buffer_.data(), used_));
+    used_ = 0;
+  }
+
+ private:
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+};
 
 void write_head(TextStream& out, const NetmailState& frames) {
   if (!frames.frame_header.empty()) {
@@ -374,13 +396,16 @@ int publish_html(Context& ctx, NetmailState& frames, bool a_to_z) {
       write_head(page.out(), frames);
       page.out().write(kPageTopAnchor);
     }
+    PieceBuffer pieces;
     if (each_record(ctx, [&](const ECHO& e) {
           if (is_deleted(e)) return;
-          index_row(out, e, a_to_z, extension);
+          index_row(pieces, e, a_to_z, extension);
+          pieces.write_to(out);
           const char c = lower(e.areatag.first());
           const std::size_t page = c >= 'a' && c <= 'z' ? static_cast<std::size_t>(c - 'a') : letters.size() - 1;
-          (void)html_entry(ctx, pages[page]->out());
-          pages[page]->out().write("\n");
+          (void)html_entry(ctx, pieces);
+          pieces.write("\n");
+          pieces.write_to(pages[page]->out());
         }) != 0) {
       return 1;
     }

@@ -8,34 +8,31 @@
 namespace vellomar {
 namespace {
 
-constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
-constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-
-// Not zero when some byte of `word` is zero. The lowest flagged byte is always a true zero;
-// a borrow may flag bytes above it as well, which is why a hit is looked at byte by byte.
-constexpr std::uint64_t zero_byte_flags(std::uint64_t word) { return (word - kEveryByte) & ~word & kHighBits; }
-
-// Not zero when one of the eight bytes may be reserved. The four come in two pairs that
-// differ in one bit each: '"' 0x22 and '&' 0x26 in 0x04, '<' 0x3C and '>' 0x3E in 0x02, so
-// setting that bit and comparing with the upper one of the pair finds both.
-constexpr std::uint64_t reserved_flags(std::uint64_t word) {
-  return zero_byte_flags((word | (kEveryByte * 0x04)) ^ (kEveryByte * '&')) |
-         zero_byte_flags((word | (kEveryByte * 0x02)) ^ (kEveryByte * '>'));
-}
+// Sixteen characters side by side, compared all at once where the machine can.
+using Chars16 = unsigned char __attribute__((vector_size(16)));
+constexpr std::size_t kBlock = sizeof(Chars16);
 
 bool is_reserved(char c) { return !html_entity(c).empty(); }
+
+// Whether one of the kBlock characters from `at` on is reserved.
+bool block_has_reserved(std::string_view text, std::size_t at) {
+  Chars16 block;
+  std::memcpy(&block, text.data() + at, sizeof block);
+  const auto hits = (block == '&') | (block == '<') | (block == '>') | (block == '"');
+  std::uint64_t halves[2];
+  std::memcpy(halves, &hits, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
 
 }  // namespace
 
 std::size_t find_html_reserved(std::string_view text, std::size_t from) {
   std::size_t at = from;
-  while (at + sizeof(std::uint64_t) <= text.size()) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + at, sizeof word);
-    if (reserved_flags(word) != 0) break;
-    at += sizeof word;
-  }
-  // The block that has one (or the last few characters) one at a time.
+  while (at + kBlock <= text.size() && !block_has_reserved(text, at)) at += kBlock;
+  // Fewer characters than a block left: the block that ends the text, when it has that many.
+  const bool tail_left = at < text.size() && at + kBlock > text.size();
+  if (tail_left && text.size() >= kBlock && !block_has_reserved(text, text.size() - kBlock)) return text.size();
+  // The block that has one, or a tail too short for a block, one at a time.
   for (; at < text.size(); ++at) {
     if (is_reserved(text[at])) return at;
   }

@@ -1,7 +1,7 @@
 #pragma once
 // Record text in HTML: "&", "<", ">" and '"' become entities, every other byte stays. The
 // pages hold about a kilobyte of record text for every echo, almost none of it reserved, so
-// the text is searched for the reserved characters a machine word at a time and the runs
+// the text is searched for the reserved characters sixteen at a time and the runs
 // between them go out whole.
 #include <cstddef>
 #include <string_view>
