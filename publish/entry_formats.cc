@@ -374,38 +374,38 @@ int html_entry(Context& ctx, TextStream& out) {
   RecordWriter w(out, true);
   const unsigned char first = static_cast<unsigned char>(e.areatag.first());
   const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
-  out.write("\n<p>\n<a name=\"");
-  if (!letter) out.write("d");
+  // The lines of our own text between two fields go out as one literal each: a page holds
+  // tens of thousands of entries.
+  out.write(letter ? "\n<p>\n<a name=\"" : "\n<p>\n<a name=\"d");
   w.text(e.areatag.view());
-  out.write("\">");
-  out.write("\n<table border=2 CELLPADDING=2 WIDTH=95%>");
-  out.write("\n<tr><th width=30%>");
+  out.write("\">"
+            "\n<table border=2 CELLPADDING=2 WIDTH=95%>"
+            "\n<tr><th width=30%>");
   w.text(e.areatag.view());
   out.write("</th><td colspan=2>");
   w.text(e.ShortDesc.view());
-  out.write("</td></tr>");
-  out.write("\n<tr><td>Moderator:  ");
+  out.write("</td></tr>"
+            "\n<tr><td>Moderator:  ");
   html_moderator(e.Mod[0], w);
   for (std::size_t i = 1; i < 3; ++i) {
     if (e.Mod[i].name.empty()) continue;
     out.write("</td></tr>\n<tr><td>Moderator:  ");
     html_moderator(e.Mod[i], w);
   }
-  out.write("</td></tr>");
-  out.write("\n<tr><td colspan=2 rowspan=3>");
+  out.write("</td></tr>"
+            "\n<tr><td colspan=2 rowspan=3>");
   description(e, w);
-  out.write("<br>");
-  if (e.RestFlag != 0) out.write("\nRestrictions apply");
-  out.write("</td><td align=center>Group: ");
+  out.write(e.RestFlag != 0 ? "<br>\nRestrictions apply</td><td align=center>Group: "
+                            : "<br></td><td align=center>Group: ");
   w.text(e.group.view());
-  out.write("</td></tr>");
-  out.write("\n<tr><td align=center>Volume: ");
+  out.write("</td></tr>"
+            "\n<tr><td align=center>Volume: ");
   unsigned_or_na(e.traffic, "/mo", out);
-  out.write("</td></tr>");
-  out.write("\n<tr><td align=center>Nodes:  ");
+  out.write("</td></tr>"
+            "\n<tr><td align=center>Nodes:  ");
   unsigned_or_na(e.nodes, "  ", out);
-  out.write("</td></tr>");
-  out.write("\n<tr><td>Origin: ");
+  out.write("</td></tr>"
+            "\n<tr><td>Origin: ");
   w.text(e.OrigNetw.view());
   out.write("</td><td colspan=2>Gates:  ");
   if (!e.gates.empty()) {
@@ -413,13 +413,13 @@ int html_entry(Context& ctx, TextStream& out) {
     w.text(e.gates.view());
     out.write("</cite>");
   }
-  out.write("</td></tr>\n<tr><td>");
-  out.write("</td><td>Last Update: ");
+  out.write("</td></tr>\n<tr><td>"
+            "</td><td>Last Update: ");
   update_date(e, out);
-  out.write("</td>");
-  out.write("\n<td rowspan=2 ALIGN=CENTER><A HREF=\"#top\">");
-  out.write("\n<IMG BORDER=1 SRC=\"images/up.gif\" ALT=\"Top\"></a></td></tr>");
-  out.write("\n</table><p>");
+  out.write("</td>"
+            "\n<td rowspan=2 ALIGN=CENTER><A HREF=\"#top\">"
+            "\n<IMG BORDER=1 SRC=\"images/up.gif\" ALT=\"Top\"></a></td></tr>"
+            "\n</table><p>");
   return 0;
 }
 
