@@ -183,9 +183,10 @@ void index_row(TextStream& out, const ECHO& e, bool a_to_z, const std::string& e
 class PieceBuffer final : public TextStream {
  public:
   void write(std::string_view text) override {
-    if (text.size() > buffer_.size() - used_) buffer_.resize(2 * (used_ + text.size()));
-    std::memcpy(buffer_.data() + used_, text.data(), text.size());
+    if (text.size() > buffer_.size() - used_) make_room(text.size());
+    char* const end = buffer_.data() + used_;
     used_ += text.size();
+    std::memcpy(end, text.data(), text.size());
   }
   // The text put together since the last call, written to `out`.
   void write_to(TextStream& out) {
@@ -194,6 +195,9 @@ class PieceBuffer final : public TextStream {
   }
 
  private:
+  // Out of the way of write(), so its common path saves no registers and ends in the copy.
+  [[gnu::noinline]] void make_room(std::size_t more) { buffer_.resize(2 * (used_ + more)); }
+
   std::vector<char> buffer_;
   std::size_t used_ = 0;
 };
@@ -364,18 +368,27 @@ int publish_html(Context& ctx, NetmailState& frames, bool a_to_z) {
   out.write(kTopAnchor);
   out.write("\n<TABLE WIDTH=85%>");
 
+  // Each index row and entry is put together first and goes to its file in one write.
+  PieceBuffer pieces;
+  const auto write_row = [&](const ECHO& e, TextStream& to) {
+    index_row(pieces, e, a_to_z, extension);
+    pieces.write_to(to);
+  };
+  const auto write_html_entry = [&](TextStream& to) {
+    (void)html_entry(ctx, pieces);
+    pieces.write("\n");
+    pieces.write_to(to);
+  };
   std::vector<std::unique_ptr<ListFile>> pages;
   if (!a_to_z) {
     if (each_record(ctx, [&](const ECHO& e) {
-          if (!is_deleted(e)) index_row(out, e, a_to_z, extension);
+          if (!is_deleted(e)) write_row(e, out);
         }) != 0) {
       return 1;
     }
     out.write("\n</table>");
     if (each_record(ctx, [&](const ECHO& e) {
-          if (is_deleted(e)) return;
-          (void)html_entry(ctx, out);
-          out.write("\n");
+          if (!is_deleted(e)) write_html_entry(out);
         }) != 0) {
       return 1;
     }
@@ -396,16 +409,12 @@ int publish_html(Context& ctx, NetmailState& frames, bool a_to_z) {
       write_head(page.out(), frames);
       page.out().write(kPageTopAnchor);
     }
-    PieceBuffer pieces;
     if (each_record(ctx, [&](const ECHO& e) {
           if (is_deleted(e)) return;
-          index_row(pieces, e, a_to_z, extension);
-          pieces.write_to(out);
+          write_row(e, out);
           const char c = lower(e.areatag.first());
           const std::size_t page = c >= 'a' && c <= 'z' ? static_cast<std::size_t>(c - 'a') : letters.size() - 1;
-          (void)html_entry(ctx, pieces);
-          pieces.write("\n");
-          pieces.write_to(pages[page]->out());
+          write_html_entry(pages[page]->out());
         }) != 0) {
       return 1;
     }
