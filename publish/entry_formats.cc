@@ -394,7 +394,11 @@ int html_entry(Context& ctx, TextStream& out) {
   }
   out.write("</td></tr>"
             "\n<tr><td colspan=2 rowspan=3>");
-  description(e, w);
+  // A description is searched for reserved characters once, not again in each of its lines:
+  // almost none has one, and then it reads the same escaped or not.
+  const std::string_view long_description = e.LongDesc.view();
+  RecordWriter description_writer(out, find_html_reserved(long_description) < long_description.size());
+  description(e, description_writer);
   out.write(e.RestFlag != 0 ? "<br>\nRestrictions apply</td><td align=center>Group: "
                             : "<br></td><td align=center>Group: ");
   w.text(e.group.view());
