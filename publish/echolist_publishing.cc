@@ -183,7 +183,7 @@ void index_row(TextStream& out, const ECHO& e, bool a_to_z, const std::string& e
 class PieceBuffer final : public TextStream {
  public:
   void write(std::string_view text) override {
-    if (text.size() > buffer_.size() - used_) make_room(text.size());
+    if (text.size() > buffer_.size() - used_) return grow_and_write(text);
     char* const end = buffer_.data() + used_;
     used_ += text.size();
     std::memcpy(end, text.data(), text.size());
@@ -196,7 +196,10 @@ class PieceBuffer final : public TextStream {
 
  private:
   // Out of the way of write(), so its common path saves no registers and ends in the copy.
-  [[gnu::noinline]] void make_room(std::size_t more) { buffer_.resize(2 * (used_ + more)); }
+  [[gnu::noinline]] void grow_and_write(std::string_view text) {
+    buffer_.resize(2 * (used_ + text.size()));
+    write(text);
+  }
 
   std::vector<char> buffer_;
   std::size_t used_ = 0;
