@@ -14,25 +14,34 @@ constexpr std::size_t kBlock = sizeof(Chars16);
 
 bool is_reserved(char c) { return !html_entity(c).empty(); }
 
-// Whether one of the kBlock characters from `at` on is reserved.
-bool block_has_reserved(std::string_view text, std::size_t at) {
+// Whether one of the kBlock characters at `chars` is reserved.
+bool block_has_reserved(const char* chars) {
   Chars16 block;
-  std::memcpy(&block, text.data() + at, sizeof block);
+  std::memcpy(&block, chars, sizeof block);
   const auto hits = (block == '&') | (block == '<') | (block == '>') | (block == '"');
   std::uint64_t halves[2];
   std::memcpy(halves, &hits, sizeof halves);
   return (halves[0] | halves[1]) != 0;
 }
 
+// Whether one of the characters from `at` to the end, fewer than a block, may be reserved.
+// They are looked at as the block that ends the text, or in a text shorter than a block
+// filled up with zeros, which are not reserved.
+bool tail_may_have_reserved(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return false;
+  if (text.size() >= kBlock) return block_has_reserved(text.data() + text.size() - kBlock);
+  char block[kBlock] = {};
+  std::memcpy(block, text.data() + at, text.size() - at);
+  return block_has_reserved(block);
+}
+
 }  // namespace
 
 std::size_t find_html_reserved(std::string_view text, std::size_t from) {
   std::size_t at = from;
-  while (at + kBlock <= text.size() && !block_has_reserved(text, at)) at += kBlock;
-  // Fewer characters than a block left: the block that ends the text, when it has that many.
-  const bool tail_left = at < text.size() && at + kBlock > text.size();
-  if (tail_left && text.size() >= kBlock && !block_has_reserved(text, text.size() - kBlock)) return text.size();
-  // The block that has one, or a tail too short for a block, one at a time.
+  while (at + kBlock <= text.size() && !block_has_reserved(text.data() + at)) at += kBlock;
+  if (at + kBlock > text.size() && !tail_may_have_reserved(text, at)) return text.size();
+  // The block that has one, or the tail, one at a time.
   for (; at < text.size(); ++at) {
     if (is_reserved(text[at])) return at;
   }
