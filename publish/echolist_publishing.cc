@@ -182,6 +182,7 @@ void index_row(TextStream& out, const ECHO& e, bool a_to_z, const std::string& e
 // whole pass, so its memory is taken once.
 class PieceBuffer final : public TextStream {
  public:
+  PieceBuffer() : buffer_(4096) {}  // an entry of the generated lists is about 1,300 bytes
   void write(std::string_view text) override {
     if (text.size() > buffer_.size() - used_) return grow_and_write(text);
     char* const end = buffer_.data() + used_;
