@@ -1,6 +1,7 @@
 #include "publish/echolist_publishing.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "console/progress_counter.h"
@@ -13,6 +14,7 @@
 #include "publish/entry_formats.h"
 #include "publish/field_text.h"
 #include "publish/format_file.h"
+#include "publish/html_text.h"
 
 namespace vellomar {
 namespace {
@@ -154,24 +156,55 @@ void write_selected(Context& ctx, TextStream& out, ListLayout layout, const Form
 
 void index_row(TextStream& out, const ECHO& e, bool a_to_z, const std::string& extension) {
   const char c = lower(e.areatag.first());
-  std::string target;
-  if (!a_to_z) {
-    target = is_ascii_letter(c) ? "#" : "#d";
-  } else if (is_ascii_letter(c)) {
-    target = format_text("%c.%s#", c, extension.c_str());
-  } else {
-    target = format_text("etal.%s#d", extension.c_str());
-  }
-  const std::string tag = escape_html(e.areatag.view());
   out.write("\n<tr><td width=30%><a href=\"");
-  out.write(target);
-  out.write(tag);
+  if (!a_to_z) {
+    out.write(is_ascii_letter(c) ? "#" : "#d");
+  } else if (is_ascii_letter(c)) {
+    out.write(std::string_view(&c, 1));
+    out.write(".");
+    out.write(extension);
+    out.write("#");
+  } else {
+    out.write("etal.");
+    out.write(extension);
+    out.write("#d");
+  }
+  write_html_text(out, e.areatag.view());
   out.write("\">");
-  out.write(tag);
+  write_html_text(out, e.areatag.view());
   out.write("</A></td><td>");
-  out.write(escape_html(e.ShortDesc.view()));
+  write_html_text(out, e.ShortDesc.view());
   out.write("</td></tr>");
 }
+
+// An HTML entry or index row put together in memory, to go to its file in one write: an
+// entry is some seventy pieces, and a file stream's cost is mostly per write. Kept for the
+// whole pass, so its memory is taken once.
+class PieceBuffer final : public TextStream {
+ public:
+  PieceBuffer() : buffer_(4096) {}  // an entry of the generated lists is about 1,300 bytes
+  void write(std::string_view text) override {
+    if (text.size() > buffer_.size() - used_) return grow_and_write(text);
+    char* const end = buffer_.data() + used_;
+    used_ += text.size();
+    std::memcpy(end, text.data(), text.size());
+  }
+  // The text put together since the last call, written to `out`.
+  void write_to(TextStream& out) {
+    out.write(std::string_view(buffer_.data(), used_));
+    used_ = 0;
+  }
+
+ private:
+  // Out of the way of write(), so its common path saves no registers and ends in the copy.
+  [[gnu::noinline]] void grow_and_write(std::string_view text) {
+    buffer_.resize(2 * (used_ + text.size()));
+    write(text);
+  }
+
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+};
 
 void write_head(TextStream& out, const NetmailState& frames) {
   if (!frames.frame_header.empty()) {
@@ -338,26 +371,36 @@ int publish_html(Context& ctx, NetmailState& frames, bool a_to_z) {
   write_head(out, frames);
   out.write(kTopAnchor);
   out.write("\n<TABLE WIDTH=85%>");
-  if (each_record(ctx, [&](const ECHO& e) {
-        if (!is_deleted(e)) index_row(out, e, a_to_z, extension);
-      }) != 0) {
-    return 1;
-  }
-  out.write("\n</table>");
 
+  // Each index row and entry is put together first and goes to its file in one write.
+  PieceBuffer pieces;
+  const auto write_row = [&](const ECHO& e, TextStream& to) {
+    index_row(pieces, e, a_to_z, extension);
+    pieces.write_to(to);
+  };
+  const auto write_html_entry = [&](TextStream& to) {
+    (void)html_entry(ctx, pieces);
+    pieces.write("\n");
+    pieces.write_to(to);
+  };
   std::vector<std::unique_ptr<ListFile>> pages;
   if (!a_to_z) {
     if (each_record(ctx, [&](const ECHO& e) {
-          if (is_deleted(e)) return;
-          (void)html_entry(ctx, out);
-          out.write("\n");
+          if (!is_deleted(e)) write_row(e, out);
+        }) != 0) {
+      return 1;
+    }
+    out.write("\n</table>");
+    if (each_record(ctx, [&](const ECHO& e) {
+          if (!is_deleted(e)) write_html_entry(out);
         }) != 0) {
       return 1;
     }
   } else {
     // 'a' to 'z', then 0 for the page of every tag that does not begin with a letter. One
-    // pass over the database fills all pages side by side, each in file order, as a pass per
-    // page would; a page that cannot be created still stops the run before any entry.
+    // pass over the database writes the index rows and fills all pages side by side, each in
+    // file order, as a pass per file would; a page that cannot be created still stops the
+    // run before any entry.
     std::string letters = "abcdefghijklmnopqrstuvwxyz";
     letters += '\0';
     for (const char letter : letters) {
@@ -372,13 +415,14 @@ int publish_html(Context& ctx, NetmailState& frames, bool a_to_z) {
     }
     if (each_record(ctx, [&](const ECHO& e) {
           if (is_deleted(e)) return;
+          write_row(e, out);
           const char c = lower(e.areatag.first());
           const std::size_t page = c >= 'a' && c <= 'z' ? static_cast<std::size_t>(c - 'a') : letters.size() - 1;
-          (void)html_entry(ctx, pages[page]->out());
-          pages[page]->out().write("\n");
+          write_html_entry(pages[page]->out());
         }) != 0) {
       return 1;
     }
+    out.write("\n</table>");
     for (auto& page : pages) write_foot(page->out(), frames);
   }
   load_hdrftr(ctx.fs, frames, "HTML");

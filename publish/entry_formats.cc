@@ -9,6 +9,7 @@
 #include "console/prompts.h"
 #include "platform/path.h"
 #include "publish/field_text.h"
+#include "publish/html_text.h"
 #include "core/context.h"
 
 namespace vellomar {
@@ -28,17 +29,7 @@ class RecordWriter {
       out_.write(record_text);
       return;
     }
-    // The runs between the characters HTML reserves go out as they are, each reserved one as
-    // its entity, as escape_html() gives them, without a string built per field.
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < record_text.size(); ++i) {
-      const std::string_view entity = html_entity(record_text[i]);
-      if (entity.empty()) continue;
-      out_.write(record_text.substr(start, i - start));
-      out_.write(entity);
-      start = i + 1;
-    }
-    out_.write(record_text.substr(start));
+    write_html_text(out_, record_text);
   }
   void literal(std::string_view our_text) { out_.write(our_text); }
   TextStream& stream() { return out_; }
@@ -383,38 +374,42 @@ int html_entry(Context& ctx, TextStream& out) {
   RecordWriter w(out, true);
   const unsigned char first = static_cast<unsigned char>(e.areatag.first());
   const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
-  out.write("\n<p>\n<a name=\"");
-  if (!letter) out.write("d");
+  // The lines of our own text between two fields go out as one literal each: a page holds
+  // tens of thousands of entries.
+  out.write(letter ? "\n<p>\n<a name=\"" : "\n<p>\n<a name=\"d");
   w.text(e.areatag.view());
-  out.write("\">");
-  out.write("\n<table border=2 CELLPADDING=2 WIDTH=95%>");
-  out.write("\n<tr><th width=30%>");
+  out.write("\">"
+            "\n<table border=2 CELLPADDING=2 WIDTH=95%>"
+            "\n<tr><th width=30%>");
   w.text(e.areatag.view());
   out.write("</th><td colspan=2>");
   w.text(e.ShortDesc.view());
-  out.write("</td></tr>");
-  out.write("\n<tr><td>Moderator:  ");
+  out.write("</td></tr>"
+            "\n<tr><td>Moderator:  ");
   html_moderator(e.Mod[0], w);
   for (std::size_t i = 1; i < 3; ++i) {
     if (e.Mod[i].name.empty()) continue;
     out.write("</td></tr>\n<tr><td>Moderator:  ");
     html_moderator(e.Mod[i], w);
   }
-  out.write("</td></tr>");
-  out.write("\n<tr><td colspan=2 rowspan=3>");
-  description(e, w);
-  out.write("<br>");
-  if (e.RestFlag != 0) out.write("\nRestrictions apply");
-  out.write("</td><td align=center>Group: ");
+  out.write("</td></tr>"
+            "\n<tr><td colspan=2 rowspan=3>");
+  // A description is searched for reserved characters once, not again in each of its lines:
+  // almost none has one, and then it reads the same escaped or not.
+  const std::string_view long_description = e.LongDesc.view();
+  RecordWriter description_writer(out, find_html_reserved(long_description) < long_description.size());
+  description(e, description_writer);
+  out.write(e.RestFlag != 0 ? "<br>\nRestrictions apply</td><td align=center>Group: "
+                            : "<br></td><td align=center>Group: ");
   w.text(e.group.view());
-  out.write("</td></tr>");
-  out.write("\n<tr><td align=center>Volume: ");
+  out.write("</td></tr>"
+            "\n<tr><td align=center>Volume: ");
   unsigned_or_na(e.traffic, "/mo", out);
-  out.write("</td></tr>");
-  out.write("\n<tr><td align=center>Nodes:  ");
+  out.write("</td></tr>"
+            "\n<tr><td align=center>Nodes:  ");
   unsigned_or_na(e.nodes, "  ", out);
-  out.write("</td></tr>");
-  out.write("\n<tr><td>Origin: ");
+  out.write("</td></tr>"
+            "\n<tr><td>Origin: ");
   w.text(e.OrigNetw.view());
   out.write("</td><td colspan=2>Gates:  ");
   if (!e.gates.empty()) {
@@ -422,13 +417,13 @@ int html_entry(Context& ctx, TextStream& out) {
     w.text(e.gates.view());
     out.write("</cite>");
   }
-  out.write("</td></tr>\n<tr><td>");
-  out.write("</td><td>Last Update: ");
+  out.write("</td></tr>\n<tr><td>"
+            "</td><td>Last Update: ");
   update_date(e, out);
-  out.write("</td>");
-  out.write("\n<td rowspan=2 ALIGN=CENTER><A HREF=\"#top\">");
-  out.write("\n<IMG BORDER=1 SRC=\"images/up.gif\" ALT=\"Top\"></a></td></tr>");
-  out.write("\n</table><p>");
+  out.write("</td>"
+            "\n<td rowspan=2 ALIGN=CENTER><A HREF=\"#top\">"
+            "\n<IMG BORDER=1 SRC=\"images/up.gif\" ALT=\"Top\"></a></td></tr>"
+            "\n</table><p>");
   return 0;
 }
 

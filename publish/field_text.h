@@ -22,8 +22,8 @@ inline std::string_view cut_field(std::string_view text, std::size_t limit) {
   return text.substr(0, std::min(text.size(), limit));
 }
 
-// "&", "<", ">" and '"' as entities; every other byte unchanged.
-// What stands for `c` in HTML text, or nothing when `c` stands for itself.
+// What stands for `c` in HTML text ("&", "<", ">" and '"' as entities), or nothing when `c`
+// stands for itself.
 inline std::string_view html_entity(char c) {
   switch (c) {
     case '&': return "&amp;";
@@ -32,20 +32,6 @@ inline std::string_view html_entity(char c) {
     case '"': return "&quot;";
     default: return {};
   }
-}
-
-inline std::string escape_html(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    const std::string_view entity = html_entity(c);
-    if (entity.empty()) {
-      out += c;
-    } else {
-      out += entity;
-    }
-  }
-  return out;
 }
 
 // The word of each restriction bit that is set, in bit order 0x01, 0x02, 0x04, 0x08, 0x10;

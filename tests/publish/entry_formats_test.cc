@@ -250,6 +250,27 @@ TEST_F(EntryFormats, HtmlEscapesRecordTextAndAnchorsDigitTags) {
   EXPECT_EQ(run(html_entry, e), expected);
 }
 
+TEST_F(EntryFormats, HtmlEscapesADescriptionWhoseOnlyReservedCharacterIsBehindItsFirstLine) {
+  const std::string first_line = std::string(50, 'x') + " abcd";  // 55 characters
+  const struct {
+    std::string description, html;
+  } cases[] = {
+      // In the rest of the word the cut divided.
+      {first_line + "e&f ghi", "\n          " + first_line + "e&amp;f\n          ghi" + sp(52)},
+      // In the second line only.
+      {first_line + " g<h", "\n          " + first_line + "\n          g&lt;h" + sp(52)},
+  };
+  for (const auto& c : cases) {
+    ECHO e;
+    e.areatag.assign("DESC");
+    e.LongDesc.assign(c.description);
+    const std::string html = run(html_entry, e);
+    const std::string start = "<tr><td colspan=2 rowspan=3>";
+    const std::size_t from = html.find(start) + start.size();
+    EXPECT_EQ(html.substr(from, html.find("<br>") - from), c.html) << c.description;
+  }
+}
+
 TEST_F(EntryFormats, HtmlAnchorGetsDForEveryTagNotStartingWithALetter) {
   const struct {
     const char* tag;

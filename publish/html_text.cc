@@ -1,0 +1,61 @@
+#include "publish/html_text.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "publish/field_text.h"
+
+namespace vellomar {
+namespace {
+
+// Sixteen characters side by side, compared all at once where the machine can.
+using Chars16 = unsigned char __attribute__((vector_size(16)));
+constexpr std::size_t kBlock = sizeof(Chars16);
+
+bool is_reserved(char c) { return !html_entity(c).empty(); }
+
+// Whether one of the kBlock characters at `chars` is reserved.
+bool block_has_reserved(const char* chars) {
+  Chars16 block;
+  std::memcpy(&block, chars, sizeof block);
+  const auto hits = (block == '&') | (block == '<') | (block == '>') | (block == '"');
+  std::uint64_t halves[2];
+  std::memcpy(halves, &hits, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+// Whether one of the characters from `at` to the end, fewer than a block, may be reserved.
+// They are looked at as the block that ends the text, or in a text shorter than a block
+// filled up with zeros, which are not reserved.
+bool tail_may_have_reserved(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return false;
+  if (text.size() >= kBlock) return block_has_reserved(text.data() + text.size() - kBlock);
+  char block[kBlock] = {};
+  std::memcpy(block, text.data() + at, text.size() - at);
+  return block_has_reserved(block);
+}
+
+}  // namespace
+
+std::size_t find_html_reserved(std::string_view text, std::size_t from) {
+  std::size_t at = from;
+  while (at + kBlock <= text.size() && !block_has_reserved(text.data() + at)) at += kBlock;
+  if (at + kBlock > text.size() && !tail_may_have_reserved(text, at)) return text.size();
+  // The block that has one, or the tail, one at a time.
+  for (; at < text.size(); ++at) {
+    if (is_reserved(text[at])) return at;
+  }
+  return text.size();
+}
+
+void write_html_text(TextStream& out, std::string_view text) {
+  std::size_t start = 0;
+  for (std::size_t at = find_html_reserved(text); at < text.size(); at = find_html_reserved(text, start)) {
+    if (at > start) out.write(text.substr(start, at - start));
+    out.write(html_entity(text[at]));
+    start = at + 1;
+  }
+  if (start < text.size()) out.write(text.substr(start));
+}
+
+}  // namespace vellomar
