@@ -25,8 +25,10 @@ namespace {
 // Counts what a layout writes and keeps nothing, so the stream costs next to nothing.
 class CountingStream final : public TextStream {
  public:
-  void write(std::string_view text) override { bytes_ += text.size(); }
   std::size_t bytes() const { return bytes_; }
+
+ protected:
+  void take(std::string_view text) override { bytes_ += text.size(); }
 
  private:
   std::size_t bytes_ = 0;

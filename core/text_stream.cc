@@ -16,30 +16,48 @@ void TextStream::print(const char* format, ...) {
   write(text);
 }
 
-void ScreenStream::write(std::string_view text) { screen_.put(text); }
+void ScreenStream::take(std::string_view text) { screen_.put(text); }
 
-void TextFileStream::write(std::string_view text) {
-  // Copied a line at a time: list files are large and almost nothing but line text.
-  while (!text.empty()) {
-    const std::size_t line_end = text.find('\n');
-    if (line_end == std::string_view::npos) {
-      pending_.append(text);
-      break;
-    }
-    pending_.append(text.substr(0, line_end));
-    pending_.append("\r\n");
-    text.remove_prefix(line_end + 1);
+TextFileStream::TextFileStream(std::unique_ptr<File> file)
+    : file_(std::move(file)), text_(new char[kBufferSize]), lines_(new char[2 * kBufferSize]) {
+  set_buffer(text_.get(), text_.get(), text_.get() + kBufferSize);
+}
+
+void TextFileStream::take(std::string_view text) {
+  write_lines(buffered());
+  clear_buffer();
+  if (text.size() <= kBufferSize) {
+    write(text);  // into the buffer, which is empty now
+    return;
   }
-  if (pending_.size() >= kFlushSize) (void)flush();
+  for (; text.size() > kBufferSize; text.remove_prefix(kBufferSize)) write_lines(text.substr(0, kBufferSize));
+  write(text);
+}
+
+void TextFileStream::write_lines(std::string_view text) {
+  if (text.empty() || !status_.ok()) return;
+  // A line at a time: list files are almost nothing but line text.
+  char* out = lines_.get();
+  for (;;) {
+    const auto* line_end = static_cast<const char*>(std::memchr(text.data(), '\n', text.size()));
+    if (line_end == nullptr) break;
+    const std::size_t length = static_cast<std::size_t>(line_end - text.data());
+    std::memcpy(out, text.data(), length);
+    out += length;
+    *out++ = '\r';
+    *out++ = '\n';
+    text.remove_prefix(length + 1);
+  }
+  std::memcpy(out, text.data(), text.size());
+  out += text.size();
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(lines_.get());
+  status_ = file_->write(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(out - lines_.get())));
+  if (status_.ok()) status_ = file_->flush();
 }
 
 Status TextFileStream::flush() {
-  if (!pending_.empty() && status_.ok()) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(pending_.data());
-    status_ = file_->write(std::span<const std::uint8_t>(bytes, pending_.size()));
-    if (status_.ok()) status_ = file_->flush();
-  }
-  pending_.clear();
+  write_lines(buffered());
+  clear_buffer();
   return status_;
 }
 
