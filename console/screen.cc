@@ -19,6 +19,14 @@ constexpr int kAnsiFromConsole[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 std::string sgr(int value) { return format_text("%c[%dm", kEsc, value); }
 
+// The bytes that move the cursor otherwise than one column on; all are control bytes, so
+// the one comparison most bytes need is the first.
+bool moves_cursor_specially(char c) {
+  return static_cast<unsigned char>(c) < 0x20 && (c == '\n' || c == '\r' || c == '\b' || c == '\a' || c == '\t');
+}
+
+bool starts_line(char c) { return static_cast<unsigned char>(c) < 0x20 && (c == '\n' || c == '\r'); }
+
 }  // namespace
 
 bool Screen::detect_ansi() {
@@ -189,7 +197,7 @@ void Screen::track(std::string_view text) {
       // by its last line instead of by every line it holds.
       skipped = true;
       std::size_t last = text.size();
-      while (last > i && text[last - 1] != '\n' && text[last - 1] != '\r') --last;
+      while (last > i && !starts_line(text[last - 1])) --last;
       if (last > i) {
         i = last - 1;
         column_ = 1;
@@ -197,14 +205,11 @@ void Screen::track(std::string_view text) {
       }
     }
     const char c = text[i];
-    if (c != '\n' && c != '\r' && c != '\b' && c != '\a' && c != '\t') {
+    if (!moves_cursor_specially(c)) {
       // A run of plain characters moves the cursor by its length, wrapping at the edge:
       // long listings are almost nothing else.
       std::size_t end = i + 1;
-      while (end < text.size() && text[end] != '\n' && text[end] != '\r' && text[end] != '\b' &&
-             text[end] != '\a' && text[end] != '\t') {
-        ++end;
-      }
+      while (end < text.size() && !moves_cursor_specially(text[end])) ++end;
       const std::size_t cells = static_cast<std::size_t>(column_ - 1) + (end - i);
       row_ = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(row_) + cells / kScreenColumns,
                                                     kScreenRows));

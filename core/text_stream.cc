@@ -1,5 +1,6 @@
 #include "core/text_stream.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <span>
 
@@ -14,6 +15,17 @@ void TextStream::print(const char* format, ...) {
   const std::string text = vformat_text(format, args);
   va_end(args);
   write(text);
+}
+
+void TextStream::write_past_buffer(std::string_view text) { take(text); }
+
+void TextStream::write_spaces_past_buffer(std::size_t count) {
+  static constexpr std::string_view kSpaces = "                                                                                ";
+  while (count > 0) {
+    const std::size_t n = std::min(count, kSpaces.size());
+    write(kSpaces.substr(0, n));
+    count -= n;
+  }
 }
 
 void ScreenStream::take(std::string_view text) { screen_.put(text); }

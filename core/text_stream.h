@@ -1,6 +1,7 @@
 #pragma once
 // Where listings and reports go: the console, a text file or (in tests) a string. Layouts
 // write "\n" for a line end; a text file turns it into CR LF, as list files are read on DOS.
+#include <charconv>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -29,7 +30,28 @@ class TextStream {
       next_ += text.size();
       return;
     }
-    take(text);
+    write_past_buffer(text);
+  }
+  // `count` spaces: the layouts fill their fields up with them.
+  void write_spaces(std::size_t count) {
+    if (count <= static_cast<std::size_t>(end_ - next_)) {
+      std::memset(next_, ' ', count);
+      next_ += count;
+      return;
+    }
+    write_spaces_past_buffer(count);
+  }
+  // A number as "%d" or "%u" writes it.
+  template <typename Number>
+  void write_number(Number value) {
+    constexpr std::size_t kLongest = 24;  // any 64-bit number with its sign
+    if (kLongest <= static_cast<std::size_t>(end_ - next_)) {
+      next_ = std::to_chars(next_, next_ + kLongest, value).ptr;
+      return;
+    }
+    char digits[kLongest];
+    const char* end = std::to_chars(digits, digits + kLongest, value).ptr;
+    write_past_buffer(std::string_view(digits, static_cast<std::size_t>(end - digits)));
   }
   // The format is one of our literals; record texts go in as arguments.
   void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -51,6 +73,10 @@ class TextStream {
   void clear_buffer() { next_ = begin_; }
 
  private:
+  // The slow paths stay out of line, so that the writes above are small enough to inline.
+  void write_past_buffer(std::string_view text);
+  void write_spaces_past_buffer(std::size_t count);
+
   char* begin_ = nullptr;
   char* next_ = nullptr;
   char* end_ = nullptr;
