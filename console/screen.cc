@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstring>
 
 #include "platform/format.h"
 
@@ -25,7 +26,17 @@ bool moves_cursor_specially(char c) {
   return static_cast<unsigned char>(c) < 0x20 && (c == '\n' || c == '\r' || c == '\b' || c == '\a' || c == '\t');
 }
 
-bool starts_line(char c) { return static_cast<unsigned char>(c) < 0x20 && (c == '\n' || c == '\r'); }
+// Where the text behind the last line feed or carriage return in [from, end) begins; `from`
+// when there is none. A listing's last line is short, the rest is long: searched backwards.
+std::size_t after_last_line_start(std::string_view text, std::size_t from) {
+  const char* const begin = text.data() + from;
+  const char* const end = text.data() + text.size();
+  const auto* line_feed = static_cast<const char*>(memrchr(begin, '\n', static_cast<std::size_t>(end - begin)));
+  const char* last = line_feed == nullptr ? begin : line_feed + 1;
+  const auto* carriage_return = static_cast<const char*>(memrchr(last, '\r', static_cast<std::size_t>(end - last)));
+  if (carriage_return != nullptr) last = carriage_return + 1;
+  return static_cast<std::size_t>(last - text.data());
+}
 
 }  // namespace
 
@@ -196,8 +207,7 @@ void Screen::track(std::string_view text) {
       // text behind the last line start counts for the column: a long listing is tracked
       // by its last line instead of by every line it holds.
       skipped = true;
-      std::size_t last = text.size();
-      while (last > i && !starts_line(text[last - 1])) --last;
+      const std::size_t last = after_last_line_start(text, i);
       if (last > i) {
         i = last - 1;
         column_ = 1;

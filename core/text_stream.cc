@@ -4,6 +4,10 @@
 #include <cstdarg>
 #include <span>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "console/screen.h"
 #include "platform/format.h"
 
@@ -46,24 +50,58 @@ void TextFileStream::take(std::string_view text) {
   write(text);
 }
 
-void TextFileStream::write_lines(std::string_view text) {
-  if (text.empty() || !status_.ok()) return;
-  // A line at a time: list files are almost nothing but line text.
-  char* out = lines_.get();
+namespace {
+
+// Copies `text` to `out` with each "\n" as CR LF; the end of what was written. `out` has
+// room for twice the text.
+char* copy_with_crlf(std::string_view text, char* out) {
+  const char* in = text.data();
+  const char* const end = in + text.size();
+#ifdef __SSE2__
+  // Sixteen bytes at a time, copied whole and then looked at: a line holds a few dozen of
+  // them, and only a block with a line end needs more than the copy. The last store of a
+  // block may reach up to 15 bytes past what is kept, which the room for twice the text holds.
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  while (end - in >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+    const auto line_ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, line_feed)));
+    if (line_ends == 0) {
+      in += 16;
+      out += 16;
+      continue;
+    }
+    // The bytes ahead of the first line end are in place already; the next block starts
+    // behind it.
+    const int ahead = __builtin_ctz(line_ends);
+    out += ahead;
+    *out++ = '\r';
+    *out++ = '\n';
+    in += ahead + 1;
+  }
+#endif
+  // The rest a line at a time.
   for (;;) {
-    const auto* line_end = static_cast<const char*>(std::memchr(text.data(), '\n', text.size()));
+    const auto* line_end = static_cast<const char*>(std::memchr(in, '\n', static_cast<std::size_t>(end - in)));
     if (line_end == nullptr) break;
-    const std::size_t length = static_cast<std::size_t>(line_end - text.data());
-    std::memcpy(out, text.data(), length);
+    const auto length = static_cast<std::size_t>(line_end - in);
+    std::memcpy(out, in, length);
     out += length;
     *out++ = '\r';
     *out++ = '\n';
-    text.remove_prefix(length + 1);
+    in = line_end + 1;
   }
-  std::memcpy(out, text.data(), text.size());
-  out += text.size();
+  std::memcpy(out, in, static_cast<std::size_t>(end - in));
+  return out + (end - in);
+}
+
+}  // namespace
+
+void TextFileStream::write_lines(std::string_view text) {
+  if (text.empty() || !status_.ok()) return;
+  const char* const end = copy_with_crlf(text, lines_.get());
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(lines_.get());
-  status_ = file_->write(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(out - lines_.get())));
+  status_ = file_->write(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(end - lines_.get())));
   if (status_.ok()) status_ = file_->flush();
 }
 

@@ -26,8 +26,10 @@ class TextStream {
   // every piece for a stream without a buffer, goes to take().
   void write(std::string_view text) {
     if (text.size() <= static_cast<std::size_t>(end_ - next_)) {
-      if (!text.empty()) std::memcpy(next_, text.data(), text.size());
-      next_ += text.size();
+      // The position moves before the copy: the next piece need not wait for this one.
+      char* const at = next_;
+      next_ = at + text.size();
+      if (!text.empty()) std::memcpy(at, text.data(), text.size());
       return;
     }
     write_past_buffer(text);
@@ -35,8 +37,9 @@ class TextStream {
   // `count` spaces: the layouts fill their fields up with them.
   void write_spaces(std::size_t count) {
     if (count <= static_cast<std::size_t>(end_ - next_)) {
-      std::memset(next_, ' ', count);
-      next_ += count;
+      char* const at = next_;
+      next_ = at + count;
+      std::memset(at, ' ', count);
       return;
     }
     write_spaces_past_buffer(count);

@@ -57,6 +57,8 @@ TEST(TextFileStream, HoldsEveryPieceWithItsLineEndsAsCrLf) {
       {"empty pieces", {"", "", ""}},
       {"no line end", {"abc", "def"}},
       {"line ends only", {"\n", "\n\n"}},
+      {"a buffer of nothing but line ends, twice its size when written", {std::string(300 * kKiB, '\n')}},
+      {"a line end at every place of a 16-byte block", {lines_of(40), "0123456789abcdef\n0123456789abcde\n\n"}},
       {"line ends inside and at both ends", {"\nab\ncd\n", "e", "\n"}},
       {"CR LF already there gets another CR", {"a\r\nb"}},
       {"a piece of exactly one buffer", {block}},
