@@ -39,7 +39,7 @@ class TextStream {
     if (count <= static_cast<std::size_t>(end_ - next_)) {
       char* const at = next_;
       next_ = at + count;
-      std::memset(at, ' ', count);
+      if (count != 0) std::memset(at, ' ', count);  // a stream without a buffer has no `at`
       return;
     }
     write_spaces_past_buffer(count);
