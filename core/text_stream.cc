@@ -21,6 +21,12 @@ void TextStream::print(const char* format, ...) {
   write(text);
 }
 
+void TextStream::write_fitted(std::string_view text, std::size_t width) {
+  const std::size_t length = std::min(text.size(), width);
+  write(text.substr(0, length));
+  write_spaces(width - length);
+}
+
 void TextStream::write_past_buffer(std::string_view text) { take(text); }
 
 void TextStream::write_spaces_past_buffer(std::size_t count) {

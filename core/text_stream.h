@@ -44,6 +44,9 @@ class TextStream {
     }
     write_spaces_past_buffer(count);
   }
+  // `text` cut or filled up with spaces to exactly `width` characters ("%-N.Ns"). Out of
+  // line: inlined where the widths are known, the copies became slow string instructions.
+  void write_fitted(std::string_view text, std::size_t width);
   // A number as "%d" or "%u" writes it.
   template <typename Number>
   void write_number(Number value) {

@@ -53,9 +53,7 @@ bool has_address(const NODE& n) { return n.net != 0; }
 // a long listing writes a dozen such fields for every record.
 void write_fitted(TextStream& out, std::string_view prefix, std::string_view text, std::size_t width) {
   out.write(prefix);
-  const std::string_view cut = cut_field(text, width);
-  out.write(cut);
-  out.write_spaces(width - cut.size());
+  out.write_fitted(text, width);
 }
 
 // A number as "%d" or "%u" writes it.
