@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +109,38 @@ TEST(TextFileStream, AFullDiskKeepsWhatFitAndFailsTheStream) {
     EXPECT_TRUE(out->failed()) << room;
     out.reset();
     EXPECT_EQ(t.read(kList), with_crlf(text).substr(0, room)) << room;
+  }
+}
+
+// The field, space and number writes, on a stream without a buffer and on one whose buffer
+// is nearly full, so that each of them also meets the buffer's end.
+TEST(TextStreamPieces, FieldsSpacesAndNumbersAsPrintfGivesThem) {
+  const auto pieces = [](TextStream& out) {
+    out.write_fitted("COOKING", 10);
+    out.write_fitted("A_VERY_LONG_TAG_NAME_INDEED", 20);
+    out.write_fitted("", 3);
+    out.write_fitted("EXACT", 5);
+    out.write_spaces(0);
+    out.write_spaces(200);
+    out.write_number(0);
+    out.write_number(-32768);
+    out.write_number(std::uint16_t{65535});
+    out.write_number(4294967295u);
+  };
+  const std::string expected = "COOKING   A_VERY_LONG_TAG_NAME   EXACT" + std::string(200, ' ') + "0-327686553542949" +
+                               "67295";
+  StringStream plain;
+  pieces(plain);
+  EXPECT_EQ(plain.str(), expected);
+  for (std::size_t gap = 0; gap < 40; ++gap) {  // bytes left in the buffer before the pieces
+    TestContext t;
+    const std::string filler(128 * kKiB - gap, 'f');
+    {
+      std::unique_ptr<TextFileStream> out = open_list(*t.fs);
+      out->write(filler);
+      pieces(*out);
+    }
+    EXPECT_EQ(t.read(kList), filler + expected) << "gap " << gap;
   }
 }
 
