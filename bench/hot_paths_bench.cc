@@ -3,6 +3,7 @@
 // the long lists and format-file lists write; and the submission reader, once per message.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,13 +23,21 @@
 namespace vellomar {
 namespace {
 
-// Counts what a layout writes and keeps nothing, so the stream costs next to nothing.
+// Counts what a layout writes and keeps nothing, so the stream costs next to nothing. It
+// has a buffer, as the list files and the listing's entries do, and empties it when full.
 class CountingStream final : public TextStream {
  public:
-  void write(std::string_view text) override { bytes_ += text.size(); }
-  std::size_t bytes() const { return bytes_; }
+  CountingStream() { set_buffer(buffer_.data(), buffer_.data(), buffer_.data() + buffer_.size()); }
+  std::size_t bytes() const { return bytes_ + buffered().size(); }
+
+ protected:
+  void take(std::string_view text) override {
+    bytes_ += buffered().size() + text.size();
+    clear_buffer();
+  }
 
  private:
+  std::array<char, 64 * 1024> buffer_;
   std::size_t bytes_ = 0;
 };
 

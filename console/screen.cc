@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstring>
 
 #include "platform/format.h"
 
@@ -18,6 +19,24 @@ constexpr char kEsc = '\x1b';
 constexpr int kAnsiFromConsole[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 std::string sgr(int value) { return format_text("%c[%dm", kEsc, value); }
+
+// The bytes that move the cursor otherwise than one column on; all are control bytes, so
+// the one comparison most bytes need is the first.
+bool moves_cursor_specially(char c) {
+  return static_cast<unsigned char>(c) < 0x20 && (c == '\n' || c == '\r' || c == '\b' || c == '\a' || c == '\t');
+}
+
+// Where the text behind the last line feed or carriage return in [from, end) begins; `from`
+// when there is none. A listing's last line is short, the rest is long: searched backwards.
+std::size_t after_last_line_start(std::string_view text, std::size_t from) {
+  const char* const begin = text.data() + from;
+  const char* const end = text.data() + text.size();
+  const auto* line_feed = static_cast<const char*>(memrchr(begin, '\n', static_cast<std::size_t>(end - begin)));
+  const char* last = line_feed == nullptr ? begin : line_feed + 1;
+  const auto* carriage_return = static_cast<const char*>(memrchr(last, '\r', static_cast<std::size_t>(end - last)));
+  if (carriage_return != nullptr) last = carriage_return + 1;
+  return static_cast<std::size_t>(last - text.data());
+}
 
 }  // namespace
 
@@ -188,8 +207,7 @@ void Screen::track(std::string_view text) {
       // text behind the last line start counts for the column: a long listing is tracked
       // by its last line instead of by every line it holds.
       skipped = true;
-      std::size_t last = text.size();
-      while (last > i && text[last - 1] != '\n' && text[last - 1] != '\r') --last;
+      const std::size_t last = after_last_line_start(text, i);
       if (last > i) {
         i = last - 1;
         column_ = 1;
@@ -197,14 +215,11 @@ void Screen::track(std::string_view text) {
       }
     }
     const char c = text[i];
-    if (c != '\n' && c != '\r' && c != '\b' && c != '\a' && c != '\t') {
+    if (!moves_cursor_specially(c)) {
       // A run of plain characters moves the cursor by its length, wrapping at the edge:
       // long listings are almost nothing else.
       std::size_t end = i + 1;
-      while (end < text.size() && text[end] != '\n' && text[end] != '\r' && text[end] != '\b' &&
-             text[end] != '\a' && text[end] != '\t') {
-        ++end;
-      }
+      while (end < text.size() && !moves_cursor_specially(text[end])) ++end;
       const std::size_t cells = static_cast<std::size_t>(column_ - 1) + (end - i);
       row_ = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(row_) + cells / kScreenColumns,
                                                     kScreenRows));

@@ -1,7 +1,12 @@
 #include "core/text_stream.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <span>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "console/screen.h"
 #include "platform/format.h"
@@ -16,30 +21,99 @@ void TextStream::print(const char* format, ...) {
   write(text);
 }
 
-void ScreenStream::write(std::string_view text) { screen_.put(text); }
+void TextStream::write_fitted(std::string_view text, std::size_t width) {
+  const std::size_t length = std::min(text.size(), width);
+  write(text.substr(0, length));
+  write_spaces(width - length);
+}
 
-void TextFileStream::write(std::string_view text) {
-  // Copied a line at a time: list files are large and almost nothing but line text.
-  while (!text.empty()) {
-    const std::size_t line_end = text.find('\n');
-    if (line_end == std::string_view::npos) {
-      pending_.append(text);
-      break;
-    }
-    pending_.append(text.substr(0, line_end));
-    pending_.append("\r\n");
-    text.remove_prefix(line_end + 1);
+void TextStream::write_past_buffer(std::string_view text) { take(text); }
+
+void TextStream::write_spaces_past_buffer(std::size_t count) {
+  static constexpr std::string_view kSpaces = "                                                                                ";
+  while (count > 0) {
+    const std::size_t n = std::min(count, kSpaces.size());
+    write(kSpaces.substr(0, n));
+    count -= n;
   }
-  if (pending_.size() >= kFlushSize) (void)flush();
+}
+
+void ScreenStream::take(std::string_view text) { screen_.put(text); }
+
+TextFileStream::TextFileStream(std::unique_ptr<File> file)
+    : file_(std::move(file)), text_(new char[kBufferSize]), lines_(new char[2 * kBufferSize]) {
+  set_buffer(text_.get(), text_.get(), text_.get() + kBufferSize);
+}
+
+void TextFileStream::take(std::string_view text) {
+  write_lines(buffered());
+  clear_buffer();
+  if (text.size() <= kBufferSize) {
+    write(text);  // into the buffer, which is empty now
+    return;
+  }
+  for (; text.size() > kBufferSize; text.remove_prefix(kBufferSize)) write_lines(text.substr(0, kBufferSize));
+  write(text);
+}
+
+namespace {
+
+// Copies `text` to `out` with each "\n" as CR LF; the end of what was written. `out` has
+// room for twice the text.
+char* copy_with_crlf(std::string_view text, char* out) {
+  const char* in = text.data();
+  const char* const end = in + text.size();
+#ifdef __SSE2__
+  // Sixteen bytes at a time, copied whole and then looked at: a line holds a few dozen of
+  // them, and only a block with a line end needs more than the copy. The last store of a
+  // block may reach up to 15 bytes past what is kept, which the room for twice the text holds.
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  while (end - in >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+    const auto line_ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, line_feed)));
+    if (line_ends == 0) {
+      in += 16;
+      out += 16;
+      continue;
+    }
+    // The bytes ahead of the first line end are in place already; the next block starts
+    // behind it.
+    const int ahead = __builtin_ctz(line_ends);
+    out += ahead;
+    *out++ = '\r';
+    *out++ = '\n';
+    in += ahead + 1;
+  }
+#endif
+  // The rest a line at a time.
+  for (;;) {
+    const auto* line_end = static_cast<const char*>(std::memchr(in, '\n', static_cast<std::size_t>(end - in)));
+    if (line_end == nullptr) break;
+    const auto length = static_cast<std::size_t>(line_end - in);
+    std::memcpy(out, in, length);
+    out += length;
+    *out++ = '\r';
+    *out++ = '\n';
+    in = line_end + 1;
+  }
+  std::memcpy(out, in, static_cast<std::size_t>(end - in));
+  return out + (end - in);
+}
+
+}  // namespace
+
+void TextFileStream::write_lines(std::string_view text) {
+  if (text.empty() || !status_.ok()) return;
+  const char* const end = copy_with_crlf(text, lines_.get());
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(lines_.get());
+  status_ = file_->write(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(end - lines_.get())));
+  if (status_.ok()) status_ = file_->flush();
 }
 
 Status TextFileStream::flush() {
-  if (!pending_.empty() && status_.ok()) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(pending_.data());
-    status_ = file_->write(std::span<const std::uint8_t>(bytes, pending_.size()));
-    if (status_.ok()) status_ = file_->flush();
-  }
-  pending_.clear();
+  write_lines(buffered());
+  clear_buffer();
   return status_;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // Where listings and reports go: the console, a text file or (in tests) a string. Layouts
 // write "\n" for a line end; a text file turns it into CR LF, as list files are read on DOS.
+#include <charconv>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,16 +17,85 @@ class Screen;
 class TextStream {
  public:
   virtual ~TextStream() = default;
-  virtual void write(std::string_view text) = 0;
+  TextStream() = default;
+  TextStream(const TextStream&) = delete;
+  TextStream& operator=(const TextStream&) = delete;
+
+  // A stream with a buffer takes the piece into it here: the layouts write a few dozen short
+  // pieces for every record, and most of them only need copying. What does not fit, and
+  // every piece for a stream without a buffer, goes to take().
+  void write(std::string_view text) {
+    if (text.size() <= static_cast<std::size_t>(end_ - next_)) {
+      // The position moves before the copy: the next piece need not wait for this one.
+      char* const at = next_;
+      next_ = at + text.size();
+      if (!text.empty()) std::memcpy(at, text.data(), text.size());
+      return;
+    }
+    write_past_buffer(text);
+  }
+  // `count` spaces: the layouts fill their fields up with them.
+  void write_spaces(std::size_t count) {
+    if (count <= static_cast<std::size_t>(end_ - next_)) {
+      char* const at = next_;
+      next_ = at + count;
+      if (count != 0) std::memset(at, ' ', count);  // a stream without a buffer has no `at`
+      return;
+    }
+    write_spaces_past_buffer(count);
+  }
+  // `text` cut or filled up with spaces to exactly `width` characters ("%-N.Ns"). Out of
+  // line: inlined where the widths are known, the copies became slow string instructions.
+  void write_fitted(std::string_view text, std::size_t width);
+  // A number as "%d" or "%u" writes it.
+  template <typename Number>
+  void write_number(Number value) {
+    constexpr std::size_t kLongest = 24;  // any 64-bit number with its sign
+    if (kLongest <= static_cast<std::size_t>(end_ - next_)) {
+      next_ = std::to_chars(next_, next_ + kLongest, value).ptr;
+      return;
+    }
+    char digits[kLongest];
+    const char* end = std::to_chars(digits, digits + kLongest, value).ptr;
+    write_past_buffer(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  }
   // The format is one of our literals; record texts go in as arguments.
   void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
   virtual bool failed() const { return false; }
+
+ protected:
+  // Text the buffer has no room for (all text, without a buffer). The buffer's contents come
+  // first: the stream hands them on (or makes room) before it deals with `text`.
+  virtual void take(std::string_view text) = 0;
+
+  // Writes go to [next, end) of a buffer beginning at `begin`; what was written so far is
+  // [begin, next).
+  void set_buffer(char* begin, char* next, char* end) {
+    begin_ = begin;
+    next_ = next;
+    end_ = end;
+  }
+  std::string_view buffered() const { return std::string_view(begin_, static_cast<std::size_t>(next_ - begin_)); }
+  void clear_buffer() { next_ = begin_; }
+
+ private:
+  // The slow paths stay out of line, so that the writes above are small enough to inline.
+  void write_past_buffer(std::string_view text);
+  void write_spaces_past_buffer(std::size_t count);
+
+  char* begin_ = nullptr;
+  char* next_ = nullptr;
+  char* end_ = nullptr;
 };
 
+// Unbuffered: the console shows each piece in the order it was written, among the screen's
+// own writes.
 class ScreenStream final : public TextStream {
  public:
   explicit ScreenStream(Screen& screen) : screen_(screen) {}
-  void write(std::string_view text) override;
+
+ protected:
+  void take(std::string_view text) override;
 
  private:
   Screen& screen_;
@@ -31,8 +103,10 @@ class ScreenStream final : public TextStream {
 
 class StringStream final : public TextStream {
  public:
-  void write(std::string_view text) override { text_.append(text); }
   const std::string& str() const { return text_; }
+
+ protected:
+  void take(std::string_view text) override { text_.append(text); }
 
  private:
   std::string text_;
@@ -41,16 +115,25 @@ class StringStream final : public TextStream {
 // Text mode: each "\n" is written as CR LF. Flushed by flush() and when destroyed.
 class TextFileStream final : public TextStream {
  public:
-  explicit TextFileStream(std::unique_ptr<File> file) : file_(std::move(file)) {}
+  explicit TextFileStream(std::unique_ptr<File> file);
   ~TextFileStream() override;
-  void write(std::string_view text) override;
   Status flush();
   bool failed() const override { return !status_.ok(); }
 
+ protected:
+  void take(std::string_view text) override;
+
  private:
-  static constexpr std::size_t kFlushSize = 128 * 1024;  // file systems take large writes much faster
+  // The text is gathered as it was written and translated a buffer at a time, so the line
+  // ends are found in long runs instead of piece by piece; file systems take large writes
+  // much faster, so the translation of a whole buffer goes out in one write.
+  static constexpr std::size_t kBufferSize = 128 * 1024;
+  // Translates `text` (at most kBufferSize bytes) and writes it to the file.
+  void write_lines(std::string_view text);
+
   std::unique_ptr<File> file_;
-  std::string pending_;
+  std::unique_ptr<char[]> text_;   // kBufferSize bytes, as written
+  std::unique_ptr<char[]> lines_;  // twice that: every byte could be a line end
   Status status_;
 };
 

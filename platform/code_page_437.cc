@@ -39,6 +39,8 @@ constexpr std::array<char16_t, 32> kLow = {
 };
 constexpr char16_t kDelete = 0x2302;
 
+bool is_printable_ascii(unsigned char byte) { return byte >= 0x20 && byte < 0x7F; }
+
 bool is_layout_control(unsigned char byte) {
   return byte == '\a' || byte == '\b' || byte == '\t' || byte == '\n' || byte == '\r';
 }
@@ -76,7 +78,17 @@ std::string terminal_text(std::string_view bytes, TerminalCharset charset) {
   if (charset == TerminalCharset::kBytes) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size());
-  for (const char c : bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    // Printable ASCII is itself in every character set, and record texts are mostly that:
+    // a run of it is copied whole.
+    std::size_t run_end = i;
+    while (run_end < bytes.size() && is_printable_ascii(static_cast<unsigned char>(bytes[run_end]))) ++run_end;
+    if (run_end > i) {
+      out.append(bytes.substr(i, run_end - i));
+      i = run_end;
+      if (i == bytes.size()) break;
+    }
+    const char c = bytes[i];
     const auto byte = static_cast<unsigned char>(c);
     const bool control = byte < 0x20 || byte == 0x7F;
     if (control && is_layout_control(byte)) {

@@ -1,7 +1,6 @@
 #include "publish/entry_formats.h"
 
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -41,32 +40,24 @@ class RecordWriter {
 
 bool has_address(const NODE& n) { return n.net != 0; }
 
-// The layouts pad fields with spaces; a run of them is written as a view of this one.
-constexpr std::string_view kSpaces = "                                                                                ";
-
-void write_spaces(TextStream& out, std::size_t count) {
-  while (count > 0) {
-    const std::size_t n = std::min(count, kSpaces.size());
-    out.write(kSpaces.substr(0, n));
-    count -= n;
-  }
-}
-
 // `prefix`, then `text` as fit_field() gives it, without building a string for each piece:
 // a long listing writes a dozen such fields for every record.
 void write_fitted(TextStream& out, std::string_view prefix, std::string_view text, std::size_t width) {
   out.write(prefix);
-  const std::string_view cut = cut_field(text, width);
-  out.write(cut);
-  write_spaces(out, width - cut.size());
+  out.write_fitted(text, width);
 }
 
 // A number as "%d" or "%u" writes it.
 template <typename Number>
 void write_number(TextStream& out, Number value) {
-  std::array<char, 24> digits{};
-  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-  out.write(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+  out.write_number(value);
+}
+
+// The words restriction_words() gives, without a string built for them.
+void write_restriction_words(TextStream& out, std::uint8_t flags, const RestrictionWords& words) {
+  for (std::size_t bit = 0; bit < words.size(); ++bit) {
+    if (flags & (1u << bit)) out.write(words[bit]);
+  }
 }
 
 // "zone:net/node", ".point" behind it when there is one; nothing without an address.
@@ -89,15 +80,17 @@ void wrap_text(std::string_view text, std::string_view prefix, RecordWriter& w) 
   std::size_t pos = 0;
   while (pos < text.size()) {
     w.literal(prefix);
-    const std::string_view line = text.substr(pos, kWrapColumns);
-    w.text(line);
-    if (line.size() < kWrapColumns) w.literal(kSpaces.substr(0, kWrapColumns - line.size()));
-    pos += line.size();
-    if (pos >= text.size()) break;
-    const std::size_t space = text.find(' ', pos);
-    const std::size_t tail_end = space == std::string_view::npos ? text.size() : space;
-    w.text(text.substr(pos, tail_end - pos));
-    pos = tail_end;
+    if (text.size() - pos <= kWrapColumns) {  // the last line, filled up with spaces
+      w.text(text.substr(pos));
+      w.stream().write_spaces(kWrapColumns - (text.size() - pos));
+      break;
+    }
+    // The line and the tail of the word it cut stand next to each other in the text: they
+    // go out as one piece. Words are short, so the space behind the tail is looked for here.
+    std::size_t end = pos + kWrapColumns;
+    while (end < text.size() && text[end] != ' ') ++end;
+    w.text(text.substr(pos, end - pos));
+    pos = end;
     if (pos < text.size()) ++pos;  // the one space at the break
   }
 }
@@ -327,8 +320,8 @@ int long_entry(Context& ctx, TextStream& out) {
   unsigned_or_na(e.traffic, "/mo", out);
   write_fitted(out, "        Rules: ", e.RuleFile.view(), 14);
   out.write("\n     Flags:");
-  out.write(restriction_words(e.RestFlag, {" <Membership Req>", " <Sysops Only>", " <Mod Perm Req>", " <Read Only>",
-                                           " <Real Names Only>"}));
+  write_restriction_words(out, e.RestFlag, {" <Membership Req>", " <Sysops Only>", " <Mod Perm Req>", " <Read Only>",
+                                            " <Real Names Only>"});
   if (!e.RuleFile.empty()) out.write(" [Has Rules]");
   write_fitted(out, "\n     Notes: ", e.Restr.view(), 60);
   out.write("   ");

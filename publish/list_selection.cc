@@ -68,25 +68,29 @@ bool is_deleted(const ECHO& e) { return e.ActiveStatus == kStatusDeleted; }
 // listing a record at a time instead of a few dozen pieces per record.
 class EntryBuffer final : public TextStream {
  public:
-  explicit EntryBuffer(TextStream& out) : out_(out), text_(kStartSize) {}
-  void write(std::string_view text) override {
-    // The layouts write many short pieces: most of them only need copying.
-    if (text.size() > text_.size() - length_) text_.resize(2 * (length_ + text.size()));
-    std::memcpy(text_.data() + length_, text.data(), text.size());
-    length_ += text.size();
+  explicit EntryBuffer(TextStream& out) : out_(out), text_(kStartSize) {
+    set_buffer(text_.data(), text_.data(), text_.data() + text_.size());
   }
   bool failed() const override { return out_.failed(); }
   void hand_on() {
-    if (length_ == 0) return;
-    out_.write(std::string_view(text_.data(), length_));
-    length_ = 0;
+    if (buffered().empty()) return;
+    out_.write(buffered());
+    clear_buffer();
+  }
+
+ protected:
+  // An entry longer than the buffer: it grows to hold it.
+  void take(std::string_view text) override {
+    const std::size_t length = buffered().size();
+    text_.resize(2 * (length + text.size()));
+    set_buffer(text_.data(), text_.data() + length, text_.data() + text_.size());
+    write(text);
   }
 
  private:
   static constexpr std::size_t kStartSize = 8192;  // a long entry with a full description
   TextStream& out_;
-  std::vector<char> text_;  // the first length_ bytes are the entry so far
-  std::size_t length_ = 0;
+  std::vector<char> text_;  // the buffer
 };
 
 // Positions the database at its first record. The number of records, or -1 on failure.

@@ -251,6 +251,8 @@ TEST(CursorTracking, OnePieceEndsWhereSingleBytesDo) {
       {"bottom row reached by wrapping", 24, std::string(200, 'w') + "\a\bv"},
       {"already on the bottom row", kScreenRows, block + block},
       {"bottom row, no line start", kScreenRows, std::string(90, 'k') + "\t"},
+      {"bottom row, a line feed behind the last carriage return", kScreenRows, "abc\rdefgh\nxy\tz"},
+      {"bottom row, high bytes in the last line", kScreenRows, many_lines + "\xC9\xCD\xCD\x82 text\x7f"},
       {"above the bottom row all along", 1, block},
   };
   for (const auto& c : cases) {

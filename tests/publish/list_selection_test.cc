@@ -155,6 +155,21 @@ TEST_F(ThreeStatuses, LikeWritesEntriesThroughTheFormatFile) {
   EXPECT_EQ(output(), "BETA    |Dropped echo\n");
 }
 
+// Entries are put together before they go to the screen; one far longer than the usual long
+// entry must come out whole, and the next one after it alone.
+TEST_F(ListSelection, AnEntryLongerThanItsBufferComesOutWhole) {
+  const std::string first(71, 'a'), second(71, 'b');
+  use_database({make_echo("ALPHA", first), make_echo("BETA", second)});
+  std::string format;
+  for (int i = 0; i < 200; ++i) format += "%TITL";
+  tc.write("WIDE.FMT", format);
+  std::string expected;
+  for (int i = 0; i < 200; ++i) expected += first;
+  for (int i = 0; i < 200; ++i) expected += second;
+  EXPECT_EQ(list({"LIKE", "WIDE.FMT"}), 0);
+  EXPECT_EQ(output(), expected);
+}
+
 // A missing format file is a failed listing, also for LIST LIKE.
 TEST_F(ThreeStatuses, MissingFormatFileListsNothingAndFails) {
   EXPECT_EQ(list({"LIKE", "NONE.FMT"}), 1);

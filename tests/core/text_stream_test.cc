@@ -1,0 +1,157 @@
+#include "core/text_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/fault_file_system.h"
+#include "tests/support/test_context.h"
+
+namespace vellomar {
+namespace {
+
+using testing::TestContext;
+
+constexpr const char* kList = "LIST.TXT";
+constexpr std::size_t kKiB = 1024;
+
+// What a text file should hold for `text`: every "\n" as CR LF, nothing else changed.
+std::string with_crlf(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// Lines of varied lengths, `total` bytes in all, so line ends fall anywhere in a block.
+std::string lines_of(std::size_t total) {
+  std::string text;
+  for (std::size_t i = 0; text.size() < total; ++i) {
+    text.append(i % 97, static_cast<char>('a' + i % 26));
+    text += '\n';
+  }
+  text.resize(total);
+  return text;
+}
+
+std::unique_ptr<TextFileStream> open_list(FileSystem& fs) {
+  std::unique_ptr<File> file;
+  EXPECT_TRUE(fs.open(kList, OpenMode::kCreate, file).ok());
+  return std::make_unique<TextFileStream>(std::move(file));
+}
+
+// Each case writes its pieces in order; the file must hold them all, line ends translated,
+// whatever the pieces' sizes are against the stream's 128 KiB buffer.
+TEST(TextFileStream, HoldsEveryPieceWithItsLineEndsAsCrLf) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+  };
+  const std::string block = lines_of(128 * kKiB);
+  const std::vector<Case> cases = {
+      {"nothing", {}},
+      {"empty pieces", {"", "", ""}},
+      {"no line end", {"abc", "def"}},
+      {"line ends only", {"\n", "\n\n"}},
+      {"a buffer of nothing but line ends, twice its size when written", {std::string(300 * kKiB, '\n')}},
+      {"a line end at every place of a 16-byte block", {lines_of(40), "0123456789abcdef\n0123456789abcde\n\n"}},
+      {"line ends inside and at both ends", {"\nab\ncd\n", "e", "\n"}},
+      {"CR LF already there gets another CR", {"a\r\nb"}},
+      {"a piece of exactly one buffer", {block}},
+      {"one byte, then a full buffer", {"x", block}},
+      {"a full buffer, then a line end", {block, "\n"}},
+      {"a line end as the buffer's last byte", {block.substr(0, block.size() - 1), "\n", "after"}},
+      {"a piece larger than two buffers", {"start\n", lines_of(300 * kKiB), "end\n"}},
+      {"many small pieces across several buffers", std::vector<std::string>(20000, "piece of text\n")},
+  };
+  for (const Case& c : cases) {
+    TestContext t;
+    std::string written;
+    {
+      std::unique_ptr<TextFileStream> out = open_list(*t.fs);
+      for (const std::string& piece : c.pieces) {
+        out->write(piece);
+        written += piece;
+      }
+      ASSERT_TRUE(out->flush().ok()) << c.name;
+      EXPECT_FALSE(out->failed()) << c.name;
+    }
+    EXPECT_EQ(t.read(kList), with_crlf(written)) << c.name;
+  }
+}
+
+TEST(TextFileStream, WhatIsWrittenAfterAFlushFollowsIt) {
+  TestContext t;
+  {
+    std::unique_ptr<TextFileStream> out = open_list(*t.fs);
+    out->write("first\n");
+    ASSERT_TRUE(out->flush().ok());
+    EXPECT_EQ(t.read(kList), "first\r\n");
+    out->write("second\n");
+  }  // flushed when destroyed
+  EXPECT_EQ(t.read(kList), "first\r\nsecond\r\n");
+}
+
+TEST(TextFileStream, AFullDiskKeepsWhatFitAndFailsTheStream) {
+  for (const std::size_t room : {std::size_t{0}, std::size_t{10}, 200 * kKiB}) {
+    TestContext t;
+    testing::FaultFileSystem faults(*t.fs);
+    faults.full_after(kList, static_cast<std::int64_t>(room));
+    const std::string text = lines_of(400 * kKiB);
+    std::unique_ptr<TextFileStream> out = open_list(faults);
+    for (std::size_t at = 0; at < text.size(); at += 1000) out->write(std::string_view(text).substr(at, 1000));
+    EXPECT_FALSE(out->flush().ok()) << room;
+    EXPECT_TRUE(out->failed()) << room;
+    out.reset();
+    EXPECT_EQ(t.read(kList), with_crlf(text).substr(0, room)) << room;
+  }
+}
+
+// The field, space and number writes, on a stream without a buffer and on one whose buffer
+// is nearly full, so that each of them also meets the buffer's end.
+TEST(TextStreamPieces, FieldsSpacesAndNumbersAsPrintfGivesThem) {
+  const auto pieces = [](TextStream& out) {
+    out.write_fitted("COOKING", 10);
+    out.write_fitted("A_VERY_LONG_TAG_NAME_INDEED", 20);
+    out.write_fitted("", 3);
+    out.write_fitted("EXACT", 5);
+    out.write_spaces(0);
+    out.write_spaces(200);
+    out.write_number(0);
+    out.write_number(-32768);
+    out.write_number(std::uint16_t{65535});
+    out.write_number(4294967295u);
+  };
+  const std::string expected = "COOKING   A_VERY_LONG_TAG_NAME   EXACT" + std::string(200, ' ') + "0-327686553542949" +
+                               "67295";
+  StringStream plain;
+  pieces(plain);
+  EXPECT_EQ(plain.str(), expected);
+  for (std::size_t gap = 0; gap < 40; ++gap) {  // bytes left in the buffer before the pieces
+    TestContext t;
+    const std::string filler(128 * kKiB - gap, 'f');
+    {
+      std::unique_ptr<TextFileStream> out = open_list(*t.fs);
+      out->write(filler);
+      pieces(*out);
+    }
+    EXPECT_EQ(t.read(kList), filler + expected) << "gap " << gap;
+  }
+}
+
+TEST(StringStream, KeepsEveryPiece) {
+  StringStream out;
+  out.write("a\n");
+  out.write("");
+  out.print("%d-%s", 7, "x");
+  out.write(lines_of(200 * kKiB));
+  EXPECT_EQ(out.str(), "a\n7-x" + lines_of(200 * kKiB));
+}
+
+}  // namespace
+}  // namespace vellomar
