@@ -36,11 +36,14 @@ class EntryProgress {
   class Console final : public TextStream {
    public:
     Console(TextStream& out, std::optional<ProgressCounter>& counter) : out_(out), counter_(counter) {}
-    void write(std::string_view text) override {
+    bool failed() const override { return out_.failed(); }
+
+   protected:
+    // No buffer: every piece comes here, and the counter goes before it is shown.
+    void take(std::string_view text) override {
       if (counter_) counter_->hide();
       out_.write(text);
     }
-    bool failed() const override { return out_.failed(); }
 
    private:
     TextStream& out_;

@@ -182,28 +182,26 @@ void index_row(TextStream& out, const ECHO& e, bool a_to_z, const std::string& e
 // whole pass, so its memory is taken once.
 class PieceBuffer final : public TextStream {
  public:
-  PieceBuffer() : buffer_(4096) {}  // an entry of the generated lists is about 1,300 bytes
-  void write(std::string_view text) override {
-    if (text.size() > buffer_.size() - used_) return grow_and_write(text);
-    char* const end = buffer_.data() + used_;
-    used_ += text.size();
-    std::memcpy(end, text.data(), text.size());
+  PieceBuffer() : buffer_(4096) {  // an entry of the generated lists is about 1,300 bytes
+    set_buffer(buffer_.data(), buffer_.data(), buffer_.data() + buffer_.size());
   }
   // The text put together since the last call, written to `out`.
   void write_to(TextStream& out) {
-    out.write(std::string_view(buffer_.data(), used_));
-    used_ = 0;
+    out.write(buffered());
+    clear_buffer();
   }
 
- private:
-  // Out of the way of write(), so its common path saves no registers and ends in the copy.
-  [[gnu::noinline]] void grow_and_write(std::string_view text) {
-    buffer_.resize(2 * (used_ + text.size()));
+ protected:
+  // A piece past the end of the buffer: it grows to hold it.
+  void take(std::string_view text) override {
+    const std::size_t length = buffered().size();
+    buffer_.resize(2 * (length + text.size()));
+    set_buffer(buffer_.data(), buffer_.data() + length, buffer_.data() + buffer_.size());
     write(text);
   }
 
+ private:
   std::vector<char> buffer_;
-  std::size_t used_ = 0;
 };
 
 void write_head(TextStream& out, const NetmailState& frames) {

@@ -330,7 +330,9 @@ TEST(OldListImport, NoFileNamedYet) {
 class TerminalStream final : public TextStream {
  public:
   explicit TerminalStream(Terminal& terminal) : terminal_(terminal) {}
-  void write(std::string_view text) override { terminal_.write(text); }
+
+ protected:
+  void take(std::string_view text) override { terminal_.write(text); }
 
  private:
   Terminal& terminal_;
