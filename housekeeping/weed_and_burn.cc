@@ -1,8 +1,11 @@
 #include "housekeeping/weed_and_burn.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "console/progress_counter.h"
 #include "core/context.h"
@@ -54,30 +57,59 @@ int weed_outdated(Context& ctx) {
 
 namespace {
 
-// PACK's reading, writing and replacing, once the database to pack is open. `index_built`
-// tells whether the tag index was built anew for the database open at the end.
-int burn_records(Context& ctx, std::unique_ptr<File>& work, bool& index_built) {
-  const std::uint32_t count = record_count(ctx);
-  RecordFileWriter packed(*work);
+// PACK's pass over the records: the kept ones into `packed`, the deleted ones burned. A kept
+// record's bytes go over unchanged (decoding and encoding it again would give the same
+// bytes), a run of them in one piece; only a deleted record is decoded, into the current echo.
+// The current echo is left holding the last record read, as a pass reading one at a time
+// leaves it. 0, or 1 on a failure (told when it is the work file's).
+int burn_pass(Context& ctx, std::uint32_t count, RecordFileWriter& packed) {
   ProgressCounter progress(ctx.terminal, ctx.clock, count);
   HistoryAppender history(ctx.fs);  // opened once for the pass, not once per burned echo
-  for (std::uint32_t i = 0; i < count; ++i) {
-    progress.update(i);
-    if (read_next_echo(ctx) != 0) return 1;
-    const ECHO& e = ctx.current_echo;
-    if (e.ActiveStatus == kStatusDeleted) {
+  std::vector<std::uint8_t> block;
+  for (std::uint32_t first = 0; first < count;) {
+    std::uint32_t got = 0;
+    const bool whole = read_records(ctx, first, std::min(count - first, kRecordsPerBlock), block, got);
+    // Records [from, to) of the block, back to back.
+    const auto records = [&](std::uint32_t from, std::uint32_t to) {
+      return std::span<const std::uint8_t>(block).subspan(static_cast<std::size_t>(from) * kEchoSize,
+                                                          static_cast<std::size_t>(to - from) * kEchoSize);
+    };
+    std::uint32_t kept_from = 0;  // the run of kept records not yet in `packed`
+    for (std::uint32_t r = 0; r < got; ++r) {
+      progress.update(first + r);
+      const std::span<const std::uint8_t> image = records(r, r + 1);
+      if (static_cast<std::int8_t>(image[kStoredActiveStatusOffset]) != kStatusDeleted) continue;
+      const std::span<const std::uint8_t> kept = records(kept_from, r);
+      kept_from = r + 1;
+      (void)read_echo_record(image, ctx.current_echo);
       // Burned only once every record before it is in the new file, as without the buffer.
-      if (!packed.push()) return report_unwritten_work(ctx);
+      if ((!kept.empty() && !packed.write(kept)) || !packed.push()) return report_unwritten_work(ctx);
+      const ECHO& e = ctx.current_echo;
       log_activity(ctx, "Burned echo %s", e.areatag.str().c_str());
       (void)history.append(today(ctx), e.areatag.view(), "burned", "Vellomar");
       // Only a plain name is ours to delete: an empty one would name the rules folder, and a
       // name with a path could reach any file.
       if (is_plain_file_name(e.RuleFile.view())) (void)ctx.fs.remove(ctx.cfg.rulepath.str() + e.RuleFile.str());
-      continue;
     }
-    if (!packed.write(write_echo_record(e))) return report_unwritten_work(ctx);
+    if (got > 0) (void)read_echo_record(records(got - 1, got), ctx.current_echo);
+    const std::span<const std::uint8_t> kept = records(kept_from, got);
+    if (!kept.empty() && !packed.write(kept)) return report_unwritten_work(ctx);
+    if (!whole) {
+      progress.update(first + got);
+      return 1;
+    }
+    first += got;
   }
-  progress.finish();
+  return 0;
+}
+
+// PACK's reading, writing and replacing, once the database to pack is open. `index_built`
+// tells whether the tag index was built anew for the database open at the end.
+int burn_records(Context& ctx, std::unique_ptr<File>& work, bool& index_built) {
+  const std::uint32_t count = record_count(ctx);
+  work->set_write_behind(kWriteBehindBytes);
+  RecordFileWriter packed(*work);
+  if (burn_pass(ctx, count, packed) != 0) return 1;
   // What the buffer holds goes in first: a partial record is carried behind the whole ones.
   if (!packed.flush(false).ok()) return report_unwritten_work(ctx);
   std::size_t carried = 0;

@@ -35,6 +35,11 @@ class File {
     (void)bytes;
     return Status();
   }
+  // From now on, every `bytes` written (0: never) start on their way to the disk without
+  // waiting for them, so that a flush(true) at the end of a large file finds little left
+  // to write instead of all of it. Only when to write changes, not what: a file that
+  // cannot do it writes the same, hence the default. Failures of the disk show at the sync.
+  virtual void set_write_behind(std::size_t bytes) { (void)bytes; }
 };
 
 enum class OpenMode {

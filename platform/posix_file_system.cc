@@ -83,6 +83,13 @@ class PosixFile final : public File {
       position_ += static_cast<std::int64_t>(done);
       descriptor_at_ = position_;
     }
+    written_behind_ += done;
+    if (write_behind_ > 0 && written_behind_ >= write_behind_) {
+      written_behind_ = 0;
+      // Every dirty page of the file, wherever the writes went; pages already on their way
+      // are passed over. A failure is no failure of this write: the sync reports the disk's.
+      (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
     return Status();
   }
 
@@ -108,6 +115,11 @@ class PosixFile final : public File {
   Status flush(bool sync) override {
     if (sync && ::fsync(fd_) != 0) return Status::io_error(path_, errno);
     return Status();
+  }
+
+  void set_write_behind(std::size_t bytes) override {
+    write_behind_ = bytes;
+    written_behind_ = 0;
   }
 
   Status set_read_buffer(std::size_t bytes) override {
@@ -162,6 +174,8 @@ class PosixFile final : public File {
   std::size_t block_size_ = 0;
   std::int64_t block_start_ = 0;  // file offset of block_[0]
   std::size_t block_length_ = 0;  // bytes of the block that hold file data
+  std::size_t write_behind_ = 0;    // 0: written pages wait for the system or a sync
+  std::size_t written_behind_ = 0;  // bytes written since the last start of a write-back
 };
 
 bool name_exists(const std::string& host) {

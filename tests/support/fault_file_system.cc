@@ -46,6 +46,7 @@ class FaultFile final : public File {
     return target_->flush(sync);
   }
   Status set_read_buffer(std::size_t bytes) override { return target_->set_read_buffer(bytes); }
+  void set_write_behind(std::size_t bytes) override { target_->set_write_behind(bytes); }
 
  private:
   std::unique_ptr<File> target_;
