@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstring>
 #include <new>
-#include <numeric>
 
 #include "console/progress_counter.h"
 #include "console/prompts.h"
@@ -23,12 +22,9 @@ constexpr std::int64_t kRecordBytes = static_cast<std::int64_t>(kEchoSize);
 // in parentheses; the counter stands to the right of it.
 constexpr int kCounterColumn = 50;
 
-// Byte by byte as unsigned characters; a key that is the start of another sorts first.
-bool key_less(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-  });
-}
+// Byte by byte as unsigned characters, as std::char_traits<char> compares; a key that is the
+// start of another sorts first.
+bool key_less(const std::string& a, const std::string& b) { return a.compare(b) < 0; }
 
 void exchange_sort(std::vector<SortKey>& table) {
   for (std::size_t i = 0; i < table.size(); ++i) {
@@ -63,17 +59,37 @@ std::string sort_key(std::string_view areatag) {
 }
 
 void sort_keys(std::vector<SortKey>& table) {
-  std::vector<SortKey> sorted = table;
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const SortKey& a, const SortKey& b) { return key_less(a.key, b.key); });
-  const bool has_equal_keys = std::adjacent_find(sorted.begin(), sorted.end(), [](const SortKey& a, const SortKey& b) {
-                                return a.key == b.key;
-                              }) != sorted.end();
+  // The places in the table are sorted, not the elements: moving a place is cheaper than
+  // moving a key, and the table stays as it was for the exchange sort. Most keys differ in
+  // their first eight bytes, so those are compared as one number first. Distinct keys have
+  // one order only, so the sort need not be stable.
+  struct Place {
+    std::uint64_t head;  // the first eight bytes, the first one highest, zeros behind a shorter key
+    std::uint32_t index;
+  };
+  std::vector<Place> order(table.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) {
+    const std::string& key = table[i].key;
+    std::uint64_t head = 0;
+    for (std::size_t k = 0; k < 8; ++k) head = head << 8 | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0u);
+    order[i] = {head, i};
+  }
+  // A smaller head means a smaller key: where they differ first, either both keys have a
+  // byte there, or the shorter key has ended and is the start of the other.
+  std::sort(order.begin(), order.end(), [&table](const Place& a, const Place& b) {
+    return a.head != b.head ? a.head < b.head : key_less(table[a.index].key, table[b.index].key);
+  });
+  const bool has_equal_keys = std::adjacent_find(order.begin(), order.end(), [&table](const Place& a, const Place& b) {
+                                return a.head == b.head && table[a.index].key == table[b.index].key;
+                              }) != order.end();
   if (has_equal_keys) {
     exchange_sort(table);
-  } else {
-    table = std::move(sorted);
+    return;
   }
+  std::vector<SortKey> sorted;
+  sorted.reserve(table.size());
+  for (const Place& place : order) sorted.push_back(std::move(table[place.index]));
+  table = std::move(sorted);
 }
 
 namespace {
