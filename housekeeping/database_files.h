@@ -26,8 +26,9 @@ inline constexpr const char* kDatabaseBackup = "echolist.bak";
 inline constexpr std::size_t kStoredAreatagOffset = 1;
 inline constexpr std::size_t kStoredActiveStatusOffset = 1070;
 
-// The file's records are read a block of this many at a time (a little over 1 MiB).
-inline constexpr std::uint32_t kRecordsPerBlock = 423;
+// The file's records are read a block of this many at a time (a little over 128 KiB: a block
+// much larger than that no longer stays in the processor's cache between its read and write).
+inline constexpr std::uint32_t kRecordsPerBlock = 53;
 // A new database starts on its way to the disk every this many bytes while it is written, so
 // that the sync before it takes the real name has little left to wait for.
 inline constexpr std::size_t kWriteBehindBytes = std::size_t{8} << 20;

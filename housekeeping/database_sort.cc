@@ -59,28 +59,32 @@ std::string sort_key(std::string_view areatag) {
 }
 
 void sort_keys(std::vector<SortKey>& table) {
-  // The places in the table are sorted, not the elements: moving a place is cheaper than
-  // moving a key, and the table stays as it was for the exchange sort. Most keys differ in
-  // their first eight bytes, so those are compared as one number first. Distinct keys have
-  // one order only, so the sort need not be stable.
+  // The places in the table are sorted, not the elements, each with its key's first sixteen
+  // bytes as two numbers: most keys differ there, and comparing numbers needs no trip to
+  // the key's own memory. The table stays as it was for the exchange sort. Distinct keys
+  // have one order only, so the sort need not be stable.
   struct Place {
-    std::uint64_t head;  // the first eight bytes, the first one highest, zeros behind a shorter key
+    std::uint64_t high, low;  // bytes 0-7 and 8-15, the first one highest, zeros behind a shorter key
     std::uint32_t index;
+  };
+  const auto bytes_as_number = [](const std::string& key, std::size_t from) {
+    std::uint64_t n = 0;
+    for (std::size_t k = from; k < from + 8; ++k) n = n << 8 | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0u);
+    return n;
   };
   std::vector<Place> order(table.size());
   for (std::uint32_t i = 0; i < order.size(); ++i) {
-    const std::string& key = table[i].key;
-    std::uint64_t head = 0;
-    for (std::size_t k = 0; k < 8; ++k) head = head << 8 | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0u);
-    order[i] = {head, i};
+    order[i] = {bytes_as_number(table[i].key, 0), bytes_as_number(table[i].key, 8), i};
   }
-  // A smaller head means a smaller key: where they differ first, either both keys have a
-  // byte there, or the shorter key has ended and is the start of the other.
+  // A smaller number means a smaller key: where two keys differ first, either both have a
+  // byte there, or the shorter one has ended and is the start of the other.
   std::sort(order.begin(), order.end(), [&table](const Place& a, const Place& b) {
-    return a.head != b.head ? a.head < b.head : key_less(table[a.index].key, table[b.index].key);
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    return key_less(table[a.index].key, table[b.index].key);
   });
   const bool has_equal_keys = std::adjacent_find(order.begin(), order.end(), [&table](const Place& a, const Place& b) {
-                                return a.head == b.head && table[a.index].key == table[b.index].key;
+                                return a.high == b.high && a.low == b.low && table[a.index].key == table[b.index].key;
                               }) != order.end();
   if (has_equal_keys) {
     exchange_sort(table);
