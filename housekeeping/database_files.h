@@ -25,6 +25,7 @@ inline constexpr const char* kDatabaseBackup = "echolist.bak";
 // without decoding the whole record (the layout is in core/echo_record.h).
 inline constexpr std::size_t kStoredAreatagOffset = 1;
 inline constexpr std::size_t kStoredActiveStatusOffset = 1070;
+inline constexpr std::size_t kStoredUpdateOffset = 1076;  // the date of the last update
 
 // The file's records are read a block of this many at a time (a little over 128 KiB: a block
 // much larger than that no longer stays in the processor's cache between its read and write).

@@ -25,6 +25,24 @@ int report_unwritten_work(Context& ctx) {
   return 1;
 }
 
+// Whether the weed marks the stored record: not deleted yet, and its last update (the year
+// normalized) longer ago than the purge period, the age taken in 16 bits as it always was.
+bool is_outdated(std::span<const std::uint8_t> image, const date& now, std::uint16_t purge_period) {
+  if (static_cast<std::int8_t>(image[kStoredActiveStatusOffset]) == kStatusDeleted) return false;
+  date update;
+  (void)read_date(image.subspan(kStoredUpdateOffset, kDateSize), update);
+  update.da_year = static_cast<std::int16_t>(normalize_year(update.da_year));
+  return static_cast<std::uint16_t>(age_in_days(now, update)) > purge_period;
+}
+
+// The current echo as a pass reading one record at a time leaves it behind a record it did
+// not write: decoded, with its year normalized unless the record is deleted.
+void load_unwritten(Context& ctx, std::span<const std::uint8_t> image) {
+  ECHO& e = ctx.current_echo;
+  (void)read_echo_record(image, e);
+  if (e.ActiveStatus != kStatusDeleted) e.update.da_year = static_cast<std::int16_t>(normalize_year(e.update.da_year));
+}
+
 }  // namespace
 
 int weed_outdated(Context& ctx) {
@@ -34,23 +52,39 @@ int weed_outdated(Context& ctx) {
   const std::uint32_t count = record_count(ctx);
   ProgressCounter progress(ctx.terminal, ctx.clock, count);
   HistoryAppender history(ctx.fs);  // opened once for the pass, not once per weeded echo
-  for (std::uint32_t i = 0; i < count; ++i) {
-    progress.update(i);
-    if (read_echo(ctx, i) != 0) return 1;
-    ECHO& e = ctx.current_echo;
-    if (e.ActiveStatus == kStatusDeleted) continue;
-    e.update.da_year = static_cast<std::int16_t>(normalize_year(e.update.da_year));
-    const auto age = static_cast<std::uint16_t>(age_in_days(now, e.update));
-    if (age <= ctx.cfg.PurgePeriod) continue;  // not written: the normalized year stays unwritten too
-    e.ActiveStatus = kStatusDeleted;
-    e.deletion = now;
-    if (rewrite_current(ctx) != 0) {
-      // Told, not silent: the record stays as it was and the keeper should know the weed stopped.
-      ctx.screen.print_error("\nCan't write echo %s back to %s\n", e.areatag.str().c_str(), ctx.db.path().c_str());
+  // The records are read a block at a time and only the weeded ones decoded; each of those
+  // is still written back on its own, as soon as it is weeded.
+  std::vector<std::uint8_t> block;
+  for (std::uint32_t first = 0; first < count;) {
+    std::uint32_t got = 0;
+    const bool whole = read_records(ctx, first, std::min(count - first, kRecordsPerBlock), block, got);
+    bool last_written = false;
+    for (std::uint32_t r = 0; r < got; ++r) {
+      progress.update(first + r);
+      const std::span<const std::uint8_t> image =
+          std::span<const std::uint8_t>(block).subspan(static_cast<std::size_t>(r) * kEchoSize, kEchoSize);
+      last_written = is_outdated(image, now, ctx.cfg.PurgePeriod);
+      if (!last_written) continue;  // not written: the normalized year stays unwritten too
+      load_unwritten(ctx, image);
+      ECHO& e = ctx.current_echo;
+      e.ActiveStatus = kStatusDeleted;
+      e.deletion = now;
+      if (!ctx.db.seek_record(first + r + 1) || rewrite_current(ctx) != 0) {
+        // Told, not silent: the record stays as it was and the keeper should know the weed stopped.
+        ctx.screen.print_error("\nCan't write echo %s back to %s\n", e.areatag.str().c_str(), ctx.db.path().c_str());
+        return 1;
+      }
+      log_activity(ctx, "Weeded echo %s", e.areatag.str().c_str());
+      (void)history.append(today(ctx), e.areatag.view(), "deleted", "Vellomar");
+    }
+    if (got > 0 && !last_written) {
+      load_unwritten(ctx, std::span<const std::uint8_t>(block).subspan(static_cast<std::size_t>(got - 1) * kEchoSize, kEchoSize));
+    }
+    if (!whole) {
+      progress.update(first + got);
       return 1;
     }
-    log_activity(ctx, "Weeded echo %s", e.areatag.str().c_str());
-    (void)history.append(today(ctx), e.areatag.view(), "deleted", "Vellomar");
+    first += got;
   }
   return 0;
 }

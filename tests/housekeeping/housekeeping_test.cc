@@ -148,6 +148,8 @@ TEST_F(Housekeeping, WeedMarksOnlyEchoesOlderThanThePurgePeriod) {
   EXPECT_EQ(h[1].by.str(), "Vellomar");
   EXPECT_EQ(h[2].areatag.str(), "NINETY.NINE");
   EXPECT_EQ(tc.terminal.output, "\nWeeding out old echoes");
+  // The pass leaves the last record in the current echo, its year normalized.
+  EXPECT_EQ(ctx().current_echo.areatag.str(), "FRESH");
 }
 
 TEST_F(Housekeeping, WeedOfAPartialRecordLeavesItAlone) {
@@ -345,6 +347,9 @@ TEST(StoredFields, LieWhereTheDecodedRecordHasThem) {
       EXPECT_EQ(stored_areatag(bytes_of(image)), tag);
       EXPECT_EQ(static_cast<std::int8_t>(image[kStoredActiveStatusOffset]), e.ActiveStatus);
       EXPECT_EQ(e.ActiveStatus, status);
+      date update;
+      ASSERT_TRUE(read_date(bytes_of(image).subspan(kStoredUpdateOffset, kDateSize), update));
+      EXPECT_EQ(update, e.update);
     }
   }
 }
@@ -491,6 +496,27 @@ TEST_F(Housekeeping, PackStopsAtABadSpotHavingBurnedWhatCameBefore) {
   ASSERT_EQ(h.size(), 2u);
   EXPECT_EQ(h[1].areatag.str(), "GONE1");
   EXPECT_EQ(ctx.current_echo.areatag.str(), "B");  // the last record read
+}
+
+TEST_F(Housekeeping, WeedStopsAtABadSpotHavingWeededWhatCameBefore) {
+  FaultFileSystem fs(*tc.fs);
+  Context ctx(fs, tc.clock, tc.terminal, tc.runner);
+  ctx.cfg.PurgePeriod = 180;
+  tc.write("VELLOMAR.DAT", database_bytes({make_echo("OLD1", {2020, 1, 1}), make_echo("FRESH"),
+                                           make_echo("OLD2", {2020, 1, 1}), make_echo("OLD3", {2020, 1, 1})}));
+  ASSERT_EQ(open_database(ctx, "VELLOMAR.DAT"), 0);
+  fs.bad_spot("VELLOMAR.DAT", 2 * static_cast<std::int64_t>(kEchoSize) + 2000);
+  EXPECT_EQ(weed_outdated(ctx), 1);
+  const std::vector<ECHO> after = database_records(stored());
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(after[0].ActiveStatus, kStatusDeleted);
+  EXPECT_EQ(after[2].ActiveStatus, kStatusActive);
+  EXPECT_EQ(after[3].ActiveStatus, kStatusActive);
+  const std::vector<HISTENTRY> h = history();
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_EQ(h[1].areatag.str(), "OLD1");
+  EXPECT_EQ(ctx.current_echo.areatag.str(), "FRESH");  // the last record read
+  EXPECT_EQ(ctx.current_echo.update.da_year, 2026);
 }
 
 // The n-th change of the file system (open for writing, link, rename, remove) fails; at
