@@ -32,7 +32,7 @@ inline constexpr std::size_t kStoredUpdateOffset = 1076;  // the date of the las
 inline constexpr std::uint32_t kRecordsPerBlock = 53;
 // A new database starts on its way to the disk every this many bytes while it is written, so
 // that the sync before it takes the real name has little left to wait for.
-inline constexpr std::size_t kWriteBehindBytes = std::size_t{8} << 20;
+inline constexpr std::size_t kWriteBehindBytes = std::size_t{4} << 20;
 
 // The stored areatag of a record image: the text up to its terminator.
 std::string_view stored_areatag(std::span<const std::uint8_t> image);
