@@ -1,5 +1,6 @@
 #include "housekeeping/database_files.h"
 
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -8,6 +9,29 @@
 #include "core/echo_record.h"
 
 namespace vellomar {
+
+std::string_view stored_areatag(std::span<const std::uint8_t> image) {
+  constexpr std::size_t kWidth = decltype(ECHO::areatag)::kWidth;
+  const char* text = reinterpret_cast<const char*>(image.data() + kStoredAreatagOffset);
+  const void* nul = std::memchr(text, '\0', kWidth);
+  return {text, nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : kWidth};
+}
+
+bool read_records(Context& ctx, std::uint32_t first, std::uint32_t wanted, std::vector<std::uint8_t>& block,
+                  std::uint32_t& got) {
+  got = 0;
+  block.resize(static_cast<std::size_t>(wanted) * kEchoSize);
+  std::size_t bytes = 0;
+  if (ctx.db.seek_record(first) && ctx.db.read_bytes(block, bytes) && bytes == block.size()) {
+    got = wanted;
+    return true;
+  }
+  for (; got < wanted; ++got) {
+    const std::span<std::uint8_t> image(block.data() + static_cast<std::size_t>(got) * kEchoSize, kEchoSize);
+    if (!ctx.db.seek_record(first + got) || !ctx.db.read_bytes(image, bytes) || bytes != kEchoSize) return false;
+  }
+  return true;
+}
 
 bool open_other_database(Context& ctx, const std::string& path) {
   // Never created here: a mistyped name must not leave an empty database behind.

@@ -5,7 +5,10 @@
 // do to the open database itself goes through here.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/status.h"
@@ -17,6 +20,29 @@ struct Context;
 inline constexpr const char* kPackWorkFile = "echolist.upd";
 inline constexpr const char* kSortWorkFile = "echolist.srt";
 inline constexpr const char* kDatabaseBackup = "echolist.bak";
+
+// Where the fields that the passes look at lie in a stored record, so that they can be read
+// without decoding the whole record (the layout is in core/echo_record.h).
+inline constexpr std::size_t kStoredAreatagOffset = 1;
+inline constexpr std::size_t kStoredActiveStatusOffset = 1070;
+inline constexpr std::size_t kStoredUpdateOffset = 1076;  // the date of the last update
+
+// The file's records are read a block of this many at a time (a little over 128 KiB: a block
+// much larger than that no longer stays in the processor's cache between its read and write).
+inline constexpr std::uint32_t kRecordsPerBlock = 53;
+// A new database starts on its way to the disk every this many bytes while it is written, so
+// that the sync before it takes the real name has little left to wait for.
+inline constexpr std::size_t kWriteBehindBytes = std::size_t{4} << 20;
+
+// The stored areatag of a record image: the text up to its terminator.
+std::string_view stored_areatag(std::span<const std::uint8_t> image);
+
+// Reads the `wanted` whole records from record `first` on of the open database into `block`,
+// which holds them back to back; `got` is how many were read. A block that cannot be read
+// whole is read again a record at a time, so that `got` counts every record before the one
+// that fails, as in a pass that reads one record at a time. False when got < wanted.
+bool read_records(Context& ctx, std::uint32_t first, std::uint32_t wanted, std::vector<std::uint8_t>& block,
+                  std::uint32_t& got);
 
 // Opens `path` (an existing file, for reading and writing) in place of the open database; the
 // path is the database for the rest of the run (the configuration's `database` in memory too).

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <new>
-#include <numeric>
 
 #include "console/progress_counter.h"
 #include "console/prompts.h"
@@ -21,12 +22,9 @@ constexpr std::int64_t kRecordBytes = static_cast<std::int64_t>(kEchoSize);
 // in parentheses; the counter stands to the right of it.
 constexpr int kCounterColumn = 50;
 
-// Byte by byte as unsigned characters; a key that is the start of another sorts first.
-bool key_less(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-  });
-}
+// Byte by byte as unsigned characters, as std::char_traits<char> compares; a key that is the
+// start of another sorts first.
+bool key_less(const std::string& a, const std::string& b) { return a.compare(b) < 0; }
 
 void exchange_sort(std::vector<SortKey>& table) {
   for (std::size_t i = 0; i < table.size(); ++i) {
@@ -36,9 +34,22 @@ void exchange_sort(std::vector<SortKey>& table) {
   }
 }
 
-// The record at byte `position` into the current echo; false when it cannot be read whole.
-bool read_record_at(Context& ctx, std::int64_t position) {
-  return ctx.db.read(static_cast<std::uint32_t>(position / kRecordBytes), ctx.current_echo);
+// "<text> (<position>)\r", the line each pass shows for a record (the text a key or an
+// areatag, at most the width of a tag), put together by hand: a format for every record took
+// the larger part of the passes' own time.
+void show_record(Screen& screen, std::string_view text, std::int64_t position) {
+  constexpr std::size_t kTagWidth = decltype(ECHO::areatag)::kWidth;
+  std::array<char, kTagWidth + sizeof(" (-2147483648)\r")> line;
+  std::size_t n = std::min(text.size(), kTagWidth);
+  std::memcpy(line.data(), text.data(), n);
+  line[n++] = ' ';
+  line[n++] = '(';
+  // As an int, the width the line always had.
+  n = static_cast<std::size_t>(std::to_chars(line.data() + n, line.data() + line.size(), static_cast<int>(position)).ptr -
+                               line.data());
+  line[n++] = ')';
+  line[n++] = '\r';
+  screen.put(std::string_view(line.data(), n));
 }
 
 }  // namespace
@@ -48,20 +59,99 @@ std::string sort_key(std::string_view areatag) {
 }
 
 void sort_keys(std::vector<SortKey>& table) {
-  std::vector<SortKey> sorted = table;
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const SortKey& a, const SortKey& b) { return key_less(a.key, b.key); });
-  const bool has_equal_keys = std::adjacent_find(sorted.begin(), sorted.end(), [](const SortKey& a, const SortKey& b) {
-                                return a.key == b.key;
-                              }) != sorted.end();
+  // The places in the table are sorted, not the elements, each with its key's first sixteen
+  // bytes as two numbers: most keys differ there, and comparing numbers needs no trip to
+  // the key's own memory. The table stays as it was for the exchange sort. Distinct keys
+  // have one order only, so the sort need not be stable.
+  struct Place {
+    std::uint64_t high, low;  // bytes 0-7 and 8-15, the first one highest, zeros behind a shorter key
+    std::uint32_t index;
+  };
+  const auto bytes_as_number = [](const std::string& key, std::size_t from) {
+    std::uint64_t n = 0;
+    for (std::size_t k = from; k < from + 8; ++k) n = n << 8 | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0u);
+    return n;
+  };
+  std::vector<Place> order(table.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) {
+    order[i] = {bytes_as_number(table[i].key, 0), bytes_as_number(table[i].key, 8), i};
+  }
+  // A smaller number means a smaller key: where two keys differ first, either both have a
+  // byte there, or the shorter one has ended and is the start of the other.
+  std::sort(order.begin(), order.end(), [&table](const Place& a, const Place& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    return key_less(table[a.index].key, table[b.index].key);
+  });
+  const bool has_equal_keys = std::adjacent_find(order.begin(), order.end(), [&table](const Place& a, const Place& b) {
+                                return a.high == b.high && a.low == b.low && table[a.index].key == table[b.index].key;
+                              }) != order.end();
   if (has_equal_keys) {
     exchange_sort(table);
-  } else {
-    table = std::move(sorted);
+    return;
   }
+  std::vector<SortKey> sorted;
+  sorted.reserve(table.size());
+  for (const Place& place : order) sorted.push_back(std::move(table[place.index]));
+  table = std::move(sorted);
 }
 
 namespace {
+
+// The key table in file order, each record's key shown as it is read.
+bool read_keys(Context& ctx, std::uint32_t count, std::vector<SortKey>& table) {
+  ProgressCounter progress(ctx.terminal, ctx.clock, count, kCounterColumn);
+  std::vector<std::uint8_t> block;
+  for (std::uint32_t first = 0; first < count;) {
+    std::uint32_t got = 0;
+    const bool whole = read_records(ctx, first, std::min(count - first, kRecordsPerBlock), block, got);
+    for (std::uint32_t r = 0; r < got; ++r) {
+      const std::span<const std::uint8_t> image(block.data() + static_cast<std::size_t>(r) * kEchoSize, kEchoSize);
+      const std::int64_t position = static_cast<std::int64_t>(first + r) * kRecordBytes;
+      table.push_back({sort_key(stored_areatag(image)), position});
+      show_record(ctx.screen, table.back().key, position);
+      progress.update(first + r + 1);
+    }
+    if (!whole) return false;
+    first += got;
+  }
+  return true;
+}
+
+// The records in key order into `sorted`. Records that follow each other in the file as in the
+// table (a database sorted before, with a few echoes added since) are read together, a block
+// at a time; each record's bytes go over unchanged, as decoding and encoding them again would
+// give the same bytes.
+bool write_in_key_order(Context& ctx, const std::vector<SortKey>& table, RecordFileWriter& sorted) {
+  ProgressCounter progress(ctx.terminal, ctx.clock, static_cast<std::uint32_t>(table.size()), kCounterColumn);
+  std::vector<std::uint8_t> block;
+  for (std::size_t n = 0; n < table.size();) {
+    std::uint32_t run = 1;
+    while (run < kRecordsPerBlock && n + run < table.size() &&
+           table[n + run].position == table[n].position + run * kRecordBytes) {
+      ++run;
+    }
+    std::uint32_t got = 0;
+    const bool whole = read_records(ctx, static_cast<std::uint32_t>(table[n].position / kRecordBytes), run, block, got);
+    for (std::uint32_t r = 0; r < got; ++r, ++n) {
+      const std::span<const std::uint8_t> image(block.data() + static_cast<std::size_t>(r) * kEchoSize, kEchoSize);
+      if (!sorted.write(image)) {
+        progress.finish();
+        ctx.screen.print("\nCan't write area #%d", static_cast<int>(n));
+        return false;
+      }
+      show_record(ctx.screen, stored_areatag(image), table[n].position);
+      progress.update(static_cast<std::uint32_t>(n + 1));
+    }
+    if (!whole) {
+      progress.finish();
+      ctx.screen.print("\nCan't read area #%d (%s) (%d)", static_cast<int>(n), table[n].key.c_str(),
+                       static_cast<int>(table[n].position));
+      return false;
+    }
+  }
+  return true;
+}
 
 // Everything of SORT between releasing the tag index and building it again.
 int sort_records(Context& ctx) {
@@ -74,16 +164,7 @@ int sort_records(Context& ctx) {
     (void)wait_for_key(ctx.terminal);
     return 1;
   }
-  {
-    ProgressCounter progress(ctx.terminal, ctx.clock, count, kCounterColumn);
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const std::int64_t position = static_cast<std::int64_t>(i) * kRecordBytes;
-      if (!read_record_at(ctx, position)) return 1;
-      table.push_back({sort_key(ctx.current_echo.areatag.view()), position});
-      ctx.screen.print("%s (%d)\r", table.back().key.c_str(), static_cast<int>(position));
-      progress.update(i + 1);
-    }
-  }
+  if (!read_keys(ctx, count, table)) return 1;
 
   sort_keys(table);
 
@@ -93,25 +174,9 @@ int sort_records(Context& ctx) {
     return 1;
   }
   if (!ctx.db.seek_record(0)) return 1;
+  work->set_write_behind(kWriteBehindBytes);
   RecordFileWriter sorted(*work);
-  ProgressCounter progress(ctx.terminal, ctx.clock, static_cast<std::uint32_t>(table.size()), kCounterColumn);
-  for (std::size_t n = 0; n < table.size(); ++n) {
-    const SortKey& element = table[n];
-    if (!read_record_at(ctx, element.position)) {
-      progress.finish();
-      ctx.screen.print("\nCan't read area #%d (%s) (%d)", static_cast<int>(n), element.key.c_str(),
-                       static_cast<int>(element.position));
-      return 1;
-    }
-    if (!sorted.write(write_echo_record(ctx.current_echo))) {
-      progress.finish();
-      ctx.screen.print("\nCan't write area #%d", static_cast<int>(n));
-      return 1;
-    }
-    ctx.screen.print("%s (%d)\r", ctx.current_echo.areatag.str().c_str(), static_cast<int>(element.position));
-    progress.update(static_cast<std::uint32_t>(n + 1));
-  }
-  progress.finish();
+  if (!write_in_key_order(ctx, table, sorted)) return 1;
   std::size_t carried = 0;
   // The sorted file must be whole on disk before it may take the database's name; what the
   // buffer holds goes in before a partial record is carried behind the whole ones.

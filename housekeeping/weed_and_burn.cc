@@ -1,8 +1,11 @@
 #include "housekeeping/weed_and_burn.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "console/progress_counter.h"
 #include "core/context.h"
@@ -49,6 +52,24 @@ class PassHistory {
   bool lost_ = false;
 };
 
+// Whether the weed marks the stored record: not deleted yet, and its last update (the year
+// normalized) longer ago than the purge period, the age taken in 16 bits as it always was.
+bool is_outdated(std::span<const std::uint8_t> image, const date& now, std::uint16_t purge_period) {
+  if (static_cast<std::int8_t>(image[kStoredActiveStatusOffset]) == kStatusDeleted) return false;
+  date update;
+  (void)read_date(image.subspan(kStoredUpdateOffset, kDateSize), update);
+  update.da_year = static_cast<std::int16_t>(normalize_year(update.da_year));
+  return static_cast<std::uint16_t>(age_in_days(now, update)) > purge_period;
+}
+
+// The current echo as a pass reading one record at a time leaves it behind a record it did
+// not write: decoded, with its year normalized unless the record is deleted.
+void load_unwritten(Context& ctx, std::span<const std::uint8_t> image) {
+  ECHO& e = ctx.current_echo;
+  (void)read_echo_record(image, e);
+  if (e.ActiveStatus != kStatusDeleted) e.update.da_year = static_cast<std::int16_t>(normalize_year(e.update.da_year));
+}
+
 }  // namespace
 
 int weed_outdated(Context& ctx) {
@@ -58,53 +79,101 @@ int weed_outdated(Context& ctx) {
   const std::uint32_t count = record_count(ctx);
   ProgressCounter progress(ctx.terminal, ctx.clock, count);
   PassHistory history(ctx, progress);  // opened once for the pass, not once per weeded echo
-  for (std::uint32_t i = 0; i < count; ++i) {
-    progress.update(i);
-    if (read_echo(ctx, i) != 0) return 1;
-    ECHO& e = ctx.current_echo;
-    if (e.ActiveStatus == kStatusDeleted) continue;
-    e.update.da_year = static_cast<std::int16_t>(normalize_year(e.update.da_year));
-    const auto age = static_cast<std::uint16_t>(age_in_days(now, e.update));
-    if (age <= ctx.cfg.PurgePeriod) continue;  // not written: the normalized year stays unwritten too
-    e.ActiveStatus = kStatusDeleted;
-    e.deletion = now;
-    if (rewrite_current(ctx) != 0) {
-      // Told, not silent: the record stays as it was and the keeper should know the weed stopped.
-      ctx.screen.print_error("\nCan't write echo %s back to %s\n", e.areatag.str().c_str(), ctx.db.path().c_str());
+  // The records are read a block at a time and only the weeded ones decoded; each of those
+  // is still written back on its own, as soon as it is weeded.
+  std::vector<std::uint8_t> block;
+  for (std::uint32_t first = 0; first < count;) {
+    std::uint32_t got = 0;
+    const bool whole = read_records(ctx, first, std::min(count - first, kRecordsPerBlock), block, got);
+    bool last_written = false;
+    for (std::uint32_t r = 0; r < got; ++r) {
+      progress.update(first + r);
+      const std::span<const std::uint8_t> image =
+          std::span<const std::uint8_t>(block).subspan(static_cast<std::size_t>(r) * kEchoSize, kEchoSize);
+      last_written = is_outdated(image, now, ctx.cfg.PurgePeriod);
+      if (!last_written) continue;  // not written: the normalized year stays unwritten too
+      load_unwritten(ctx, image);
+      ECHO& e = ctx.current_echo;
+      e.ActiveStatus = kStatusDeleted;
+      e.deletion = now;
+      if (!ctx.db.seek_record(first + r + 1) || rewrite_current(ctx) != 0) {
+        // Told, not silent: the record stays as it was and the keeper should know the weed stopped.
+        ctx.screen.print_error("\nCan't write echo %s back to %s\n", e.areatag.str().c_str(), ctx.db.path().c_str());
+        return 1;
+      }
+      log_activity(ctx, "Weeded echo %s", e.areatag.str().c_str());
+      history.append(today(ctx), e.areatag.view(), "deleted", "Vellomar");
+    }
+    if (got > 0 && !last_written) {
+      load_unwritten(ctx, std::span<const std::uint8_t>(block).subspan(static_cast<std::size_t>(got - 1) * kEchoSize, kEchoSize));
+    }
+    if (!whole) {
+      progress.update(first + got);
       return 1;
     }
-    log_activity(ctx, "Weeded echo %s", e.areatag.str().c_str());
-    history.append(today(ctx), e.areatag.view(), "deleted", "Vellomar");
+    first += got;
   }
   return history.lost() ? 1 : 0;
 }
 
 namespace {
 
+// PACK's pass over the records: the kept ones into `packed`, the deleted ones burned. A kept
+// record's bytes go over unchanged (decoding and encoding it again would give the same
+// bytes), a run of them in one piece; only a deleted record is decoded, into the current echo.
+// The current echo is left holding the last record read, as a pass reading one at a time
+// leaves it. 0, or 1 on a failure (told when it is the work file's). `history_lost` tells
+// whether a history entry of the pass could not be written (said once, when it happened).
+int burn_pass(Context& ctx, std::uint32_t count, RecordFileWriter& packed, bool& history_lost) {
+  ProgressCounter progress(ctx.terminal, ctx.clock, count);
+  PassHistory history(ctx, progress);  // opened once for the pass, not once per burned echo
+  std::vector<std::uint8_t> block;
+  for (std::uint32_t first = 0; first < count;) {
+    std::uint32_t got = 0;
+    const bool whole = read_records(ctx, first, std::min(count - first, kRecordsPerBlock), block, got);
+    // Records [from, to) of the block, back to back.
+    const auto records = [&](std::uint32_t from, std::uint32_t to) {
+      return std::span<const std::uint8_t>(block).subspan(static_cast<std::size_t>(from) * kEchoSize,
+                                                          static_cast<std::size_t>(to - from) * kEchoSize);
+    };
+    std::uint32_t kept_from = 0;  // the run of kept records not yet in `packed`
+    for (std::uint32_t r = 0; r < got; ++r) {
+      progress.update(first + r);
+      const std::span<const std::uint8_t> image = records(r, r + 1);
+      if (static_cast<std::int8_t>(image[kStoredActiveStatusOffset]) != kStatusDeleted) continue;
+      const std::span<const std::uint8_t> kept = records(kept_from, r);
+      kept_from = r + 1;
+      (void)read_echo_record(image, ctx.current_echo);
+      // Burned only once every record before it is in the new file, as without the buffer.
+      if ((!kept.empty() && !packed.write(kept)) || !packed.push()) return report_unwritten_work(ctx);
+      const ECHO& e = ctx.current_echo;
+      log_activity(ctx, "Burned echo %s", e.areatag.str().c_str());
+      history.append(today(ctx), e.areatag.view(), "burned", "Vellomar");
+      history_lost = history.lost();
+      // Only a plain name is ours to delete: an empty one would name the rules folder, and a
+      // name with a path could reach any file.
+      if (is_plain_file_name(e.RuleFile.view())) (void)ctx.fs.remove(ctx.cfg.rulepath.str() + e.RuleFile.str());
+    }
+    if (got > 0) (void)read_echo_record(records(got - 1, got), ctx.current_echo);
+    const std::span<const std::uint8_t> kept = records(kept_from, got);
+    if (!kept.empty() && !packed.write(kept)) return report_unwritten_work(ctx);
+    if (!whole) {
+      progress.update(first + got);
+      return 1;
+    }
+    first += got;
+  }
+  return 0;
+}
+
 // PACK's reading, writing and replacing, once the database to pack is open. `index_built`
 // tells whether the tag index was built anew for the database open at the end.
 int burn_records(Context& ctx, std::unique_ptr<File>& work, bool& index_built) {
   const std::uint32_t count = record_count(ctx);
+  work->set_write_behind(kWriteBehindBytes);
   RecordFileWriter packed(*work);
-  ProgressCounter progress(ctx.terminal, ctx.clock, count);
-  PassHistory history(ctx, progress);  // opened once for the pass, not once per burned echo
-  for (std::uint32_t i = 0; i < count; ++i) {
-    progress.update(i);
-    if (read_next_echo(ctx) != 0) return 1;
-    const ECHO& e = ctx.current_echo;
-    if (e.ActiveStatus == kStatusDeleted) {
-      // Burned only once every record before it is in the new file, as without the buffer.
-      if (!packed.push()) return report_unwritten_work(ctx);
-      log_activity(ctx, "Burned echo %s", e.areatag.str().c_str());
-      history.append(today(ctx), e.areatag.view(), "burned", "Vellomar");
-      // Only a plain name is ours to delete: an empty one would name the rules folder, and a
-      // name with a path could reach any file.
-      if (is_plain_file_name(e.RuleFile.view())) (void)ctx.fs.remove(ctx.cfg.rulepath.str() + e.RuleFile.str());
-      continue;
-    }
-    if (!packed.write(write_echo_record(e))) return report_unwritten_work(ctx);
-  }
-  progress.finish();
+  bool history_lost = false;
+  if (burn_pass(ctx, count, packed, history_lost) != 0) return 1;
   // What the buffer holds goes in first: a partial record is carried behind the whole ones.
   if (!packed.flush(false).ok()) return report_unwritten_work(ctx);
   std::size_t carried = 0;
@@ -126,7 +195,7 @@ int burn_records(Context& ctx, std::unique_ptr<File>& work, bool& index_built) {
                            replaced.message().c_str());
     return 1;
   }
-  return history.lost() ? 1 : 0;
+  return history_lost ? 1 : 0;
 }
 
 }  // namespace

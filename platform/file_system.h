@@ -35,6 +35,12 @@ class File {
     (void)bytes;
     return Status();
   }
+  // From now on, every `bytes` written (0: never) start on their way to the disk, and a
+  // sync of the file runs beside the writes, so that a flush(true) at the end of a large
+  // file finds little left to wait for instead of all of it. Only when the bytes reach the
+  // disk changes, not what is written: a file that cannot do it writes the same, hence the
+  // default. A failure of the disk shows at the flush(true).
+  virtual void set_write_behind(std::size_t bytes) { (void)bytes; }
 };
 
 enum class OpenMode {

@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "platform/file_system.h"
 #include "platform/path.h"
@@ -24,7 +27,10 @@ namespace {
 class PosixFile final : public File {
  public:
   PosixFile(int fd, std::string path, bool append) : fd_(fd), path_(std::move(path)), append_(append) {}
-  ~PosixFile() override { ::close(fd_); }
+  ~PosixFile() override {
+    finish_background_sync();
+    ::close(fd_);
+  }
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
 
@@ -83,6 +89,11 @@ class PosixFile final : public File {
       position_ += static_cast<std::int64_t>(done);
       descriptor_at_ = position_;
     }
+    written_behind_ += done;
+    if (write_behind_ > 0 && written_behind_ >= write_behind_) {
+      written_behind_ = 0;
+      write_behind();
+    }
     return Status();
   }
 
@@ -104,10 +115,19 @@ class PosixFile final : public File {
   }
 
   // Writes go straight to the descriptor, so there is nothing of ours to push; only the
-  // disk sync remains.
+  // disk sync remains. A sync that failed in the background fails every sync after it: the
+  // system tells a lost write once, and it was told to that one.
   Status flush(bool sync) override {
-    if (sync && ::fsync(fd_) != 0) return Status::io_error(path_, errno);
+    if (!sync) return Status();
+    finish_background_sync();
+    if (background_error_ != 0) return Status::io_error(path_, background_error_);
+    if (::fsync(fd_) != 0) return Status::io_error(path_, errno);
     return Status();
+  }
+
+  void set_write_behind(std::size_t bytes) override {
+    write_behind_ = bytes;
+    written_behind_ = 0;
   }
 
   Status set_read_buffer(std::size_t bytes) override {
@@ -125,6 +145,30 @@ class PosixFile final : public File {
   }
 
  private:
+  // Starts what has been written on its way to the disk: every dirty page of the file,
+  // wherever the writes went (pages already on their way are passed over), and, unless the
+  // last one is still at it, a sync of the file beside the writes that follow, which also
+  // empties the disk's own cache. A sync at the end then has little left to wait for. A
+  // failure here is no failure of the write; the background sync's is kept for flush(true).
+  void write_behind() {
+    (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (background_sync_.joinable() && !background_done_) return;
+    finish_background_sync();
+    background_done_ = false;
+    try {
+      background_sync_ = std::thread([this] {
+        if (::fdatasync(fd_) != 0 && background_error_ == 0) background_error_ = errno;
+        background_done_ = true;
+      });
+    } catch (const std::system_error&) {
+      background_done_ = true;  // no thread to be had: the sync at the end does it all
+    }
+  }
+
+  void finish_background_sync() {
+    if (background_sync_.joinable()) background_sync_.join();
+  }
+
   Status move_descriptor_to(std::int64_t offset) {
     if (descriptor_known_ && descriptor_at_ == offset) return Status();
     if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
@@ -162,6 +206,11 @@ class PosixFile final : public File {
   std::size_t block_size_ = 0;
   std::int64_t block_start_ = 0;  // file offset of block_[0]
   std::size_t block_length_ = 0;  // bytes of the block that hold file data
+  std::size_t write_behind_ = 0;    // 0: written pages wait for the system or a sync
+  std::size_t written_behind_ = 0;  // bytes written since the last start of a write-back
+  std::thread background_sync_;     // joined before the next one, a flush(true) or the close
+  std::atomic<bool> background_done_{true};
+  int background_error_ = 0;  // errno of the first background sync that failed; read after a join
 };
 
 bool name_exists(const std::string& host) {

@@ -14,6 +14,7 @@
 #include "core/database.h"
 #include "core/echo_record.h"
 #include "core/logs.h"
+#include "housekeeping/database_files.h"
 #include "housekeeping/database_sort.h"
 #include "housekeeping/weed_and_burn.h"
 #include "tests/core/core_test_helpers.h"
@@ -39,6 +40,11 @@ ECHO make_echo(std::string_view tag, date update = {2026, 1, 12}, std::int8_t st
   e.update = update;
   e.ActiveStatus = status;
   return e;
+}
+
+std::string format_tag(int i) {
+  std::string tag = std::to_string(i);
+  return "T" + std::string(4 - tag.size(), '0') + tag;
 }
 
 std::vector<std::string> tags_of(const std::string& bytes) {
@@ -148,6 +154,8 @@ TEST_F(Housekeeping, WeedMarksOnlyEchoesOlderThanThePurgePeriod) {
   EXPECT_EQ(h[1].by.str(), "Vellomar");
   EXPECT_EQ(h[2].areatag.str(), "NINETY.NINE");
   EXPECT_EQ(tc.terminal.output, "\nWeeding out old echoes");
+  // The pass leaves the last record in the current echo, its year normalized.
+  EXPECT_EQ(ctx().current_echo.areatag.str(), "FRESH");
 }
 
 TEST_F(Housekeeping, WeedOfAPartialRecordLeavesItAlone) {
@@ -408,6 +416,206 @@ TEST_F(Housekeeping, TheHistoryFailureLineRubsTheCounterOutForGood) {
     const std::size_t said = t.terminal.output.find("Can't write VELLOMAR.HIS");
     EXPECT_EQ(t.terminal.output.find(" of 6000", said), std::string::npos) << "no counter after the failure";
   }
+}
+
+// A record image of random bytes that is still a record: version 3, the given tag (its field
+// filled behind the terminator with random bytes too) and status.
+std::string random_image(std::mt19937& rng, std::string_view tag, std::int8_t status) {
+  std::string image(kEchoSize, '\0');
+  for (char& c : image) c = static_cast<char>(rng());
+  image[0] = static_cast<char>(kRecordVersion);
+  image.replace(kStoredAreatagOffset, tag.size(), tag);
+  if (tag.size() < decltype(ECHO::areatag)::kWidth) image[kStoredAreatagOffset + tag.size()] = '\0';
+  image[kStoredActiveStatusOffset] = static_cast<char>(status);
+  return image;
+}
+
+std::span<const std::uint8_t> bytes_of(const std::string& s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+TEST(StoredFields, LieWhereTheDecodedRecordHasThem) {
+  std::mt19937 rng(7);
+  // Tags of every length up to a field without a terminator.
+  for (const std::string& tag : {std::string(), std::string("A"), std::string(35, 'x'), std::string(36, 'y')}) {
+    for (const std::int8_t status : {kStatusActive, kStatusUnlisted, kStatusDeleted}) {
+      const std::string image = random_image(rng, tag, status);
+      ECHO e;
+      ASSERT_TRUE(read_echo_record(bytes_of(image), e));
+      EXPECT_EQ(stored_areatag(bytes_of(image)), e.areatag.view()) << tag;
+      EXPECT_EQ(stored_areatag(bytes_of(image)), tag);
+      EXPECT_EQ(static_cast<std::int8_t>(image[kStoredActiveStatusOffset]), e.ActiveStatus);
+      EXPECT_EQ(e.ActiveStatus, status);
+      date update;
+      ASSERT_TRUE(read_date(bytes_of(image).subspan(kStoredUpdateOffset, kDateSize), update));
+      EXPECT_EQ(update, e.update);
+    }
+  }
+}
+
+TEST(ReadRecords, ReadsWholeBlocksAndAroundABadSpotRecordByRecord) {
+  struct Case {
+    const char* name;
+    std::int64_t bad_spot;  // -1: none
+    std::uint32_t first, wanted;
+    std::uint32_t expected_got;
+  };
+  const std::int64_t record = static_cast<std::int64_t>(kEchoSize);
+  const Case cases[] = {
+      {"whole block", -1, 0, 6, 6},
+      {"block from the middle", -1, 2, 3, 3},
+      {"bad spot inside the fourth record", 3 * record + 100, 0, 6, 3},
+      {"bad spot at the start of the first", 0, 0, 6, 0},
+      {"bad spot in the last record", 5 * record + kEchoSize - 1, 1, 5, 4},
+      {"bad spot behind the block", 5 * record, 0, 5, 5},
+  };
+  std::mt19937 rng(11);
+  std::string file;
+  for (int i = 0; i < 6; ++i) file += random_image(rng, "TAG" + std::to_string(i), kStatusActive);
+  for (const Case& c : cases) {
+    TestContext tc;
+    FaultFileSystem fs(*tc.fs);
+    Context ctx(fs, tc.clock, tc.terminal, tc.runner);
+    tc.write("VELLOMAR.DAT", file);
+    ASSERT_EQ(open_database(ctx, "VELLOMAR.DAT"), 0);
+    if (c.bad_spot >= 0) fs.bad_spot("VELLOMAR.DAT", c.bad_spot);
+    std::vector<std::uint8_t> block;
+    std::uint32_t got = 99;
+    EXPECT_EQ(read_records(ctx, c.first, c.wanted, block, got), c.expected_got == c.wanted) << c.name;
+    ASSERT_EQ(got, c.expected_got) << c.name;
+    const std::string expected = file.substr(c.first * kEchoSize, got * kEchoSize);
+    EXPECT_EQ(std::string(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected)
+        << c.name;
+  }
+}
+
+TEST_F(Housekeeping, SortAndPackCarryEveryByteOfTheRecords) {
+  // Random bytes everywhere, behind the terminators too: the new files hold the same records.
+  std::mt19937 rng(20261222);
+  const std::vector<std::pair<std::string, std::int8_t>> echoes = {
+      {"MIDDLE", kStatusActive}, {"ZULU", kStatusDeleted}, {"ALPHA", kStatusUnlisted},
+      {std::string(36, 'Q'), kStatusActive}, {"BRAVO", kStatusDeleted}, {"alpha", kStatusActive}};
+  std::vector<std::string> images;
+  for (const auto& [tag, status] : echoes) images.push_back(random_image(rng, tag, status));
+  std::string file;
+  for (const std::string& image : images) file += image;
+  tc.write("VELLOMAR.DAT", file);
+  ASSERT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
+  ASSERT_EQ(build_tag_index(ctx()), 0);
+
+  ASSERT_EQ(sort_database(ctx(), ""), 0);
+  EXPECT_EQ(stored(), images[2] + images[4] + images[0] + images[3] + images[1] + images[5]);
+  // The second pass shows each record's whole tag, the first its key.
+  EXPECT_THAT(tc.terminal.output, ::testing::HasSubstr(std::string(30, 'Q') + " (7443)\r"));
+  EXPECT_THAT(tc.terminal.output, ::testing::HasSubstr(std::string(36, 'Q') + " (7443)\r"));
+  ASSERT_EQ(burn_deleted(ctx(), ""), 0);
+  EXPECT_EQ(stored(), images[2] + images[0] + images[3] + images[5]);
+  const std::vector<HISTENTRY> h = history();
+  ASSERT_EQ(h.size(), 3u);
+  EXPECT_EQ(h[1].areatag.str(), "BRAVO");
+  EXPECT_EQ(h[2].areatag.str(), "ZULU");
+  // The pass leaves the last record it read in the current echo, as reading one at a time did.
+  ECHO last;
+  ASSERT_TRUE(read_echo_record(bytes_of(images[5]), last));
+  EXPECT_EQ(ctx().current_echo, last);
+}
+
+TEST_F(Housekeeping, SortReadsRecordsThatFollowEachOtherTogether) {
+  // A database sorted before, with a few echoes added at its end since: longer runs than a
+  // block, broken where the new ones belong.
+  std::vector<ECHO> echoes;
+  for (int i = 0; i < 1000; ++i) echoes.push_back(make_echo(format_tag(i)));
+  for (const int late : {999, 5, 500}) echoes.push_back(make_echo(format_tag(late) + "+"));
+  FaultFileSystem fs(*tc.fs);
+  Context ctx(fs, tc.clock, tc.terminal, tc.runner);
+  tc.write("VELLOMAR.DAT", database_bytes(echoes));
+  ASSERT_EQ(open_database(ctx, "VELLOMAR.DAT"), 0);
+  const std::size_t reads_before = fs.reads("VELLOMAR.DAT");
+  ASSERT_EQ(sort_database(ctx, ""), 0);
+  std::vector<ECHO> sorted = echoes;
+  std::sort(sorted.begin(), sorted.end(), [](const ECHO& a, const ECHO& b) { return a.areatag.str() < b.areatag.str(); });
+  EXPECT_EQ(stored(), database_bytes(sorted));
+  // Both passes and the index built again read blocks, not records.
+  EXPECT_LT(fs.reads("VELLOMAR.DAT") - reads_before, 200u);
+}
+
+struct BadSpotCase {
+  const char* name;
+  bool in_second_pass;  // the spot turns bad only when the work file is made
+  const char* told;     // what the screen says, "" when the failure is silent
+};
+
+class SortBadSpot : public ::testing::TestWithParam<BadSpotCase> {};
+
+TEST_P(SortBadSpot, StopsAtTheRecordItCannotReadAndKeepsTheDatabase) {
+  TestContext tc;
+  FaultFileSystem fs(*tc.fs);
+  Context ctx(fs, tc.clock, tc.terminal, tc.runner);
+  // In key order: A0 A1 A2 (one run in the file) B C; the bad spot is inside A2.
+  const std::string old_bytes =
+      database_bytes({make_echo("C"), make_echo("A0"), make_echo("A1"), make_echo("A2"), make_echo("B")});
+  tc.write("VELLOMAR.DAT", old_bytes);
+  ASSERT_EQ(open_database(ctx, "VELLOMAR.DAT"), 0);
+  const std::int64_t spot = 3 * static_cast<std::int64_t>(kEchoSize) + 500;
+  if (GetParam().in_second_pass) {
+    fs.on_change = [&] { fs.bad_spot("VELLOMAR.DAT", spot); };
+  } else {
+    fs.bad_spot("VELLOMAR.DAT", spot);
+  }
+  EXPECT_EQ(sort_database(ctx, ""), 1);
+  EXPECT_EQ(tc.read("VELLOMAR.DAT"), old_bytes);
+  if (*GetParam().told != '\0') {
+    EXPECT_THAT(tc.terminal.output, ::testing::HasSubstr(GetParam().told)) << tc.terminal.output;
+    // The records before it went through as usual.
+    EXPECT_THAT(tc.terminal.output, ::testing::HasSubstr("A0 (2481)\rA1 (4962)\r\nCan't read"));
+  } else {
+    EXPECT_THAT(tc.terminal.output, ::testing::Not(::testing::HasSubstr("Can't read")));
+    EXPECT_THAT(tc.terminal.output, ::testing::HasSubstr("A1 (4962)\r"));
+    EXPECT_THAT(tc.terminal.output, ::testing::Not(::testing::HasSubstr("A2 (7443)")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, SortBadSpot,
+                         ::testing::Values(BadSpotCase{"keys", false, ""},
+                                           BadSpotCase{"records", true, "\nCan't read area #2 (A2) (7443)"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Housekeeping, PackStopsAtABadSpotHavingBurnedWhatCameBefore) {
+  FaultFileSystem fs(*tc.fs);
+  Context ctx(fs, tc.clock, tc.terminal, tc.runner);
+  const std::string old_bytes =
+      database_bytes({make_echo("A"), make_echo("GONE1", {}, kStatusDeleted), make_echo("B"), make_echo("C"),
+                      make_echo("GONE2", {}, kStatusDeleted)});
+  tc.write("VELLOMAR.DAT", old_bytes);
+  ASSERT_EQ(open_database(ctx, "VELLOMAR.DAT"), 0);
+  fs.bad_spot("VELLOMAR.DAT", 3 * static_cast<std::int64_t>(kEchoSize) + 1);
+  EXPECT_EQ(burn_deleted(ctx, ""), 1);
+  EXPECT_EQ(tc.read("VELLOMAR.DAT"), old_bytes);
+  const std::vector<HISTENTRY> h = history();
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_EQ(h[1].areatag.str(), "GONE1");
+  EXPECT_EQ(ctx.current_echo.areatag.str(), "B");  // the last record read
+}
+
+TEST_F(Housekeeping, WeedStopsAtABadSpotHavingWeededWhatCameBefore) {
+  FaultFileSystem fs(*tc.fs);
+  Context ctx(fs, tc.clock, tc.terminal, tc.runner);
+  ctx.cfg.PurgePeriod = 180;
+  tc.write("VELLOMAR.DAT", database_bytes({make_echo("OLD1", {2020, 1, 1}), make_echo("FRESH"),
+                                           make_echo("OLD2", {2020, 1, 1}), make_echo("OLD3", {2020, 1, 1})}));
+  ASSERT_EQ(open_database(ctx, "VELLOMAR.DAT"), 0);
+  fs.bad_spot("VELLOMAR.DAT", 2 * static_cast<std::int64_t>(kEchoSize) + 2000);
+  EXPECT_EQ(weed_outdated(ctx), 1);
+  const std::vector<ECHO> after = database_records(stored());
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(after[0].ActiveStatus, kStatusDeleted);
+  EXPECT_EQ(after[2].ActiveStatus, kStatusActive);
+  EXPECT_EQ(after[3].ActiveStatus, kStatusActive);
+  const std::vector<HISTENTRY> h = history();
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_EQ(h[1].areatag.str(), "OLD1");
+  EXPECT_EQ(ctx.current_echo.areatag.str(), "FRESH");  // the last record read
+  EXPECT_EQ(ctx.current_echo.update.da_year, 2026);
 }
 
 // The n-th change of the file system (open for writing, link, rename, remove) fails; at

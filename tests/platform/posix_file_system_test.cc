@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -147,6 +148,49 @@ TEST_F(PosixFileSystemTest, ReadBufferFillsBlocksOnlyForSequentialReads) {
   put("SEQ.DAT", std::string(1000, 'c'));
   ASSERT_TRUE(file->read(ten, got).ok());  // still inside that block
   EXPECT_EQ(std::string(reinterpret_cast<char*>(ten), got), std::string(10, 'b'));
+}
+
+// Writing behind changes when bytes reach the disk, never which: writes that go back over
+// earlier ones, syncs in between and a close while a background sync may still run all
+// leave the file as plain writes would.
+TEST_F(PosixFileSystemTest, WriteBehindWritesTheSameBytes) {
+  struct Case {
+    OpenMode mode;
+    std::size_t every;
+    bool sync_at_the_end;
+  };
+  const Case cases[] = {{OpenMode::kCreate, 1, true},     {OpenMode::kCreate, 4096, false},
+                        {OpenMode::kCreate, 1 << 20, true}, {OpenMode::kAppend, 1, false},
+                        {OpenMode::kAppend, 3000, true},   {OpenMode::kCreate, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "mode " << static_cast<int>(c.mode) << ", every " << c.every);
+    put("BEHIND.DAT", "old");
+    std::string expected = c.mode == OpenMode::kAppend ? "old" : "";
+    std::unique_ptr<File> file;
+    ASSERT_TRUE(files_->open("BEHIND.DAT", c.mode, file).ok());
+    file->set_write_behind(c.every);
+    for (int i = 0; i < 300; ++i) {
+      const std::string chunk(static_cast<std::size_t>(1 + i * 37 % 700), static_cast<char>('a' + i % 26));
+      if (c.mode == OpenMode::kCreate && i % 50 == 49) {
+        // Back over bytes written before, maybe already on their way to the disk.
+        ASSERT_TRUE(file->seek(static_cast<std::int64_t>(expected.size() / 3)).ok());
+        ASSERT_TRUE(file->write(bytes(chunk)).ok());
+        expected.replace(expected.size() / 3, std::min(chunk.size(), expected.size() - expected.size() / 3), chunk);
+        ASSERT_TRUE(file->seek(static_cast<std::int64_t>(expected.size())).ok());
+        continue;
+      }
+      ASSERT_TRUE(file->write(bytes(chunk)).ok());
+      expected += chunk;
+      if (i == 150) {
+        ASSERT_TRUE(file->flush(true).ok());
+      }
+    }
+    if (c.sync_at_the_end) {
+      ASSERT_TRUE(file->flush(true).ok());
+    }
+    file.reset();
+    EXPECT_EQ(get("BEHIND.DAT"), expected);
+  }
 }
 
 TEST_F(PosixFileSystemTest, OpenModes) {

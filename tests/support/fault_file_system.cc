@@ -19,6 +19,13 @@ class FaultFile final : public File {
     std::int64_t* left = fs_.readable_for(path_);
     if (left != nullptr && *left <= 0) return Status::io_error(path_, EIO);
     if (left != nullptr) buffer = buffer.first(std::min<std::size_t>(buffer.size(), static_cast<std::size_t>(*left)));
+    if (const std::int64_t* bad = fs_.bad_spot_for(path_)) {
+      const std::int64_t at = target_->tell();
+      if (at == *bad) return Status::io_error(path_, EIO);
+      if (at < *bad && *bad - at < static_cast<std::int64_t>(buffer.size())) {
+        buffer = buffer.first(static_cast<std::size_t>(*bad - at));
+      }
+    }
     Status s = target_->read(buffer, got);
     if (left != nullptr) *left -= static_cast<std::int64_t>(got);
     fs_.count_read(path_, got);
@@ -46,6 +53,7 @@ class FaultFile final : public File {
     return target_->flush(sync);
   }
   Status set_read_buffer(std::size_t bytes) override { return target_->set_read_buffer(bytes); }
+  void set_write_behind(std::size_t bytes) override { target_->set_write_behind(bytes); }
 
  private:
   std::unique_ptr<File> target_;
@@ -74,6 +82,7 @@ Status FaultFileSystem::injected(FileOp op, const std::string& path, const std::
 
 std::int64_t* FaultFileSystem::room_for(const std::string& path) { return entry_for(room_, path); }
 std::int64_t* FaultFileSystem::readable_for(const std::string& path) { return entry_for(readable_, path); }
+std::int64_t* FaultFileSystem::bad_spot_for(const std::string& path) { return entry_for(bad_spots_, path); }
 
 void FaultFileSystem::count_read(const std::string& path, std::size_t bytes) {
   Stat& s = stats_[key(path)];

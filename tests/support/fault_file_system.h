@@ -9,6 +9,9 @@
 //     still fits is written, as a real disk does.
 //   - unreadable_after(name, bytes): reads of the file fail with EIO once `bytes` have been
 //     read from it, as a bad sector.
+//   - bad_spot(name, offset): the byte at `offset` of the file cannot be read, as a bad
+//     sector there: a read that reaches it stops short of it, one that starts at it fails
+//     with EIO, and the rest of the file reads as before, however often it is read.
 //   - fail(op, name, nth, error): the nth call (counted from 1) of that kind on the file
 //     fails with `error`; nth 0 fails every such call from now on. fail_from(...) fails
 //     the nth and every later one. A rename is a call on
@@ -43,6 +46,7 @@ class FaultFileSystem final : public ForwardingFileSystem {
   void read_only(const std::string& name) { read_only_.insert(key(name)); }
   void full_after(const std::string& name, std::int64_t bytes) { room_[key(name)] = bytes; }
   void unreadable_after(const std::string& name, std::int64_t bytes) { readable_[key(name)] = bytes; }
+  void bad_spot(const std::string& name, std::int64_t offset) { bad_spots_[key(name)] = offset; }
   void fail(FileOp op, const std::string& name, int nth = 0, int error = EIO) {
     rules_.push_back(Rule{op, key(name), nth, error, 0, false});
   }
@@ -61,6 +65,7 @@ class FaultFileSystem final : public ForwardingFileSystem {
     read_only_.clear();
     room_.clear();
     readable_.clear();
+    bad_spots_.clear();
     rules_.clear();
     vanishing_.clear();
     fail_change_ = 0;
@@ -85,6 +90,7 @@ class FaultFileSystem final : public ForwardingFileSystem {
   Status injected(FileOp op, const std::string& path, const std::string& other = "");
   std::int64_t* room_for(const std::string& path);
   std::int64_t* readable_for(const std::string& path);
+  std::int64_t* bad_spot_for(const std::string& path);
   void count_read(const std::string& path, std::size_t bytes);
 
  private:
@@ -123,6 +129,7 @@ class FaultFileSystem final : public ForwardingFileSystem {
   std::set<std::string> read_only_, vanishing_;
   std::map<std::string, std::int64_t> room_;      // bytes that may still be written, per name
   std::map<std::string, std::int64_t> readable_;  // bytes that may still be read, per name
+  std::map<std::string, std::int64_t> bad_spots_;  // the offset that cannot be read, per name
   std::vector<Rule> rules_;
   int fail_change_ = 0, changes_ = 0;
   std::map<std::string, Stat> stats_;
