@@ -35,6 +35,11 @@ class File {
     (void)bytes;
     return Status();
   }
+  // Reads scratch.size() bytes at the position (fewer only at the end of the file), as
+  // read() repeated until then, and gives where they are: in the read buffer when it holds
+  // them all, which saves copying them out, else in `scratch`. The view is valid until the
+  // next call on the file. A failed read leaves the position where the bytes read so far end.
+  virtual Status read_view(std::span<std::uint8_t> scratch, std::span<const std::uint8_t>& bytes);
 };
 
 enum class OpenMode {

@@ -61,6 +61,27 @@ class PosixFile final : public File {
     return Status();
   }
 
+  // A sequential pass over records reads each one where the block holds it. A record the
+  // block holds only in part starts the next block, so a block that is a whole number of
+  // records long, filled from a record's start, holds every later record whole.
+  Status read_view(std::span<std::uint8_t> scratch, std::span<const std::uint8_t>& bytes) override {
+    const std::size_t n = scratch.size();
+    if (!block_holds(n)) {
+      if (!sequential_ || n > block_size_) return File::read_view(scratch, bytes);
+      block_length_ = 0;
+      std::size_t got = 0;
+      const Status s = read_at_position(block_.get(), block_size_, got);
+      if (!s.ok()) return s;
+      block_start_ = position_;
+      block_length_ = got;
+    }
+    const auto at = static_cast<std::size_t>(position_ - block_start_);
+    const std::size_t got = std::min(n, block_length_ - at);  // fewer only at the end of the file
+    bytes = {block_.get() + at, got};
+    position_ += static_cast<std::int64_t>(got);
+    return Status();
+  }
+
   Status write(std::span<const std::uint8_t> bytes) override {
     block_length_ = 0;  // the block may hold bytes this write replaces
     if (!append_) {
@@ -134,6 +155,12 @@ class PosixFile final : public File {
     descriptor_known_ = true;
     descriptor_at_ = offset;
     return Status();
+  }
+
+  // Whether the block holds the `n` bytes at the position.
+  bool block_holds(std::size_t n) const {
+    return position_ >= block_start_ &&
+           position_ + static_cast<std::int64_t>(n) <= block_start_ + static_cast<std::int64_t>(block_length_);
   }
 
   // Reads at the position until `size` bytes or the end of the file (`got` 0 at the end).

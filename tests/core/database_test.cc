@@ -147,6 +147,39 @@ TEST_F(DatabaseTest, SequentialScanReadsEachRecordInTurn) {
   EXPECT_EQ(ctx().current_echo.areatag.str(), "C");
 }
 
+// Passes read the records a block of them at a time: a file of several blocks and a partial
+// record is indexed and scanned whole, each record as stored, a rewrite in the middle of the
+// scan (as the weed does) lands on its record and the scan goes on behind it.
+TEST_F(DatabaseTest, ScanAcrossReadBlocksWithRewritesStopsAtThePartialRecord) {
+  constexpr int kCount = 150;  // more than two blocks
+  std::vector<ECHO> echoes;
+  for (int i = 0; i < kCount; ++i) {
+    ECHO e = make_echo(("TAG" + std::to_string(i)).c_str(), ("desc " + std::to_string(i)).c_str());
+    e.LongDesc.assign(std::string(static_cast<std::size_t>(i) * 7, 'x'));
+    e.Mod[4].name.assign("Mod " + std::to_string(i));
+    e.traffic = i * 1000;
+    echoes.push_back(e);
+  }
+  open_with(database_bytes(echoes, echo_image(make_echo("PARTIAL")).substr(0, 2000)));
+  ASSERT_EQ(ctx().db.tags.count(), static_cast<std::uint32_t>(kCount));
+  for (int i = 0; i < kCount; ++i) EXPECT_EQ(ctx().db.tags.index[i].str(), echoes[i].areatag.str());
+  EXPECT_EQ(ctx().current_echo, echoes.back());
+
+  ASSERT_TRUE(ctx().db.seek_record(0));
+  for (int i = 0; i < kCount; ++i) {
+    ASSERT_EQ(read_next_echo(ctx()), 0) << i;
+    EXPECT_EQ(ctx().current_echo, echoes[i]) << i;
+    if (i % 40 == 3) {
+      ctx().current_echo.ShortDesc.assign("rewritten");
+      ASSERT_EQ(rewrite_current(ctx()), 0) << i;
+      echoes[i] = ctx().current_echo;
+    }
+  }
+  EXPECT_EQ(read_next_echo(ctx()), 1) << "the partial record is not read";
+  EXPECT_EQ(position(), kCount * kRec);
+  EXPECT_EQ(stored().substr(0, kCount * kRec), database_bytes(echoes));
+}
+
 TEST_F(DatabaseTest, FindComparesWholeTagsIgnoringLetterCaseOnly) {
   const std::vector<ECHO> echoes = {make_echo("OTHER"), make_echo("ECHO_TAG", "first"), make_echo("A[B"),
                                     make_echo("ECHO_TAG", "second")};

@@ -149,6 +149,68 @@ TEST_F(PosixFileSystemTest, ReadBufferFillsBlocksOnlyForSequentialReads) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(ten), got), std::string(10, 'b'));
 }
 
+// Records of 10 bytes read in turn as views, ending in a partial record of 4: with no block,
+// blocks smaller than a record, blocks that end inside a record and blocks of whole records.
+// Each view holds exactly the record's bytes, the partial one gives what there is and then
+// the end gives nothing. A block of at least a record serves every view of the scan from
+// itself (the scratch stays unused); without one, every view is read into the scratch.
+TEST_F(PosixFileSystemTest, ReadViewsGiveEachRecordAcrossBlockEdges) {
+  constexpr std::size_t kRecord = 10;
+  std::string content;
+  for (int i = 0; i < 94; ++i) content += static_cast<char>('A' + i % 26);
+  put("REC.DAT", content);
+  for (const std::size_t block : {std::size_t{0}, std::size_t{7}, std::size_t{10}, std::size_t{25}, std::size_t{30},
+                                  std::size_t{4096}}) {
+    SCOPED_TRACE(block);
+    std::unique_ptr<File> file;
+    ASSERT_TRUE(files_->open("REC.DAT", OpenMode::kRead, file).ok());
+    ASSERT_TRUE(file->set_read_buffer(block).ok());
+    std::array<std::uint8_t, kRecord> scratch{};
+    std::span<const std::uint8_t> view;
+    for (std::size_t at = 0; at <= content.size(); at += kRecord) {
+      ASSERT_TRUE(file->read_view(scratch, view).ok()) << at;
+      const std::string want = content.substr(at, kRecord);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(view.data()), view.size()), want) << at;
+      EXPECT_EQ(file->tell(), static_cast<std::int64_t>(at + want.size()));
+      if (!view.empty()) {
+        EXPECT_EQ(view.data() == scratch.data(), block < kRecord) << at;
+      }
+    }
+    ASSERT_TRUE(file->read_view(scratch, view).ok());
+    EXPECT_TRUE(view.empty()) << "nothing behind the end";
+  }
+}
+
+// A view after a jump reads only its own bytes, into the scratch, as a lookup of one record
+// should; the scan on from there fills a block. A write drops the block, so the next view
+// holds what was written.
+TEST_F(PosixFileSystemTest, ReadViewsAfterJumpsAndWrites) {
+  put("JMP.DAT", std::string(100, 'a'));
+  std::unique_ptr<File> file;
+  ASSERT_TRUE(files_->open("JMP.DAT", OpenMode::kReadWrite, file).ok());
+  ASSERT_TRUE(file->set_read_buffer(40).ok());
+  std::array<std::uint8_t, 10> scratch{};
+  std::span<const std::uint8_t> view;
+  const auto text = [&] { return std::string(reinterpret_cast<const char*>(view.data()), view.size()); };
+  ASSERT_TRUE(file->seek(50).ok());
+  ASSERT_TRUE(file->read_view(scratch, view).ok());
+  EXPECT_EQ(view.data(), scratch.data()) << "a lookup does not read a block";
+  put("JMP.DAT", std::string(100, 'b'));  // rewritten in place: same inode, new bytes
+  ASSERT_TRUE(file->read_view(scratch, view).ok());  // on from 60: a block of 40 is filled
+  EXPECT_EQ(text(), std::string(10, 'b'));
+  EXPECT_NE(view.data(), scratch.data());
+  put("JMP.DAT", std::string(100, 'c'));
+  ASSERT_TRUE(file->read_view(scratch, view).ok());  // still inside that block
+  EXPECT_EQ(text(), std::string(10, 'b'));
+  ASSERT_TRUE(file->write(bytes("0123456789")).ok());  // over 80..89
+  ASSERT_TRUE(file->seek(80).ok());
+  ASSERT_TRUE(file->read_view(scratch, view).ok());
+  EXPECT_EQ(text(), "0123456789");
+  ASSERT_TRUE(file->read_view(scratch, view).ok());
+  EXPECT_EQ(text(), std::string(10, 'c'));
+  EXPECT_EQ(file->tell(), 100);
+}
+
 TEST_F(PosixFileSystemTest, OpenModes) {
   std::unique_ptr<File> file;
   EXPECT_TRUE(files_->open("MISSING.DAT", OpenMode::kRead, file).is_not_found());
