@@ -22,7 +22,7 @@ constexpr std::size_t kTagLength = 35;  // an areatag holds at most 35 character
 
 // Sequential passes read through a buffer of whole records, each record decoded where the
 // buffer holds it. Fewer, larger reads cost the system less for the same bytes.
-constexpr std::size_t kRecordsPerRead = 64;
+constexpr std::size_t kRecordsPerRead = 106;
 constexpr std::size_t kReadBufferSize = kRecordsPerRead * kEchoSize;
 
 constexpr std::size_t kAreatagOffset = 1;  // behind the version byte
