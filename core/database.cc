@@ -51,7 +51,7 @@ bool same_pattern_char(char p, char t) {
 // Fills the index from `count` records, read in turn from the position.
 int read_tags(Context& ctx, std::uint32_t count) {
   TagIndex& tags = ctx.db.tags;
-  tags.index.resize(count);
+  tags.index.reserve(count);  // filled tag by tag: no zeros first that the tags replace
   tags.keys.assign(count, '\0');
   tags.picks.assign(count, 0);
   std::array<std::uint8_t, kEchoSize> scratch;
@@ -60,8 +60,9 @@ int read_tags(Context& ctx, std::uint32_t count) {
     if (!ctx.db.read_view(scratch, image) || image.size() != kEchoSize) return 1;
     // Only the tag is wanted from each record; the last one is loaded whole, as the pass
     // leaves it in the current echo.
-    FixedText<36>& tag = tags.index[done];
+    FixedText<36> tag;
     std::memcpy(tag.raw.data(), image.data() + kAreatagOffset, tag.raw.size());
+    tags.index.push_back(tag);
     tags.keys[done] = tag.first();
     if (done + 1 == count && !read_echo_record(image, ctx.current_echo)) return 1;
   }
@@ -259,7 +260,11 @@ int find_echo(Context& ctx, std::optional<std::string_view> tag) {
     tag = typed;
   }
   const TagIndex& tags = ctx.db.tags;
+  const std::size_t length = tag->size();
   for (std::uint32_t i = 0; i < tags.count(); ++i) {
+    // A stored tag as long as the wanted one ends where it does: that one byte passes over
+    // most of the index without measuring or comparing its tags.
+    if (length < FixedText<36>::kWidth && tags.index[i].raw[length] != '\0') continue;
     if (equal_ignoring_case(*tag, tags.index[i].view())) return read_echo(ctx, i);
   }
   // A miss leaves the current echo alone and the position at the end of the records, where a

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -197,6 +198,37 @@ TEST_F(DatabaseTest, FindComparesWholeTagsIgnoringLetterCaseOnly) {
     EXPECT_EQ(find_echo(ctx(), miss), 1) << '"' << miss << '"';
     EXPECT_EQ(ctx().current_echo, before) << "a miss leaves the current echo: " << miss;
     EXPECT_EQ(position(), 4 * kRec) << "a miss leaves the position at the end of the file: " << miss;
+  }
+}
+
+// A stored tag is as long as its terminator says: bytes behind it do not count, a field
+// without one holds a tag of all 36 characters, an empty field an empty tag.
+TEST_F(DatabaseTest, FindMeasuresStoredTagsByTheirTerminator) {
+  ECHO behind = make_echo("AB");
+  std::memcpy(behind.areatag.raw.data() + 3, "XYZ", 3);  // left there by an older tag
+  ECHO full = make_echo("");
+  full.areatag.raw.fill('Q');
+  const std::vector<ECHO> echoes = {make_echo("LONGER_TAG"), make_echo("LONG"), behind, full, make_echo("")};
+  open_with(database_bytes(echoes));
+  struct Case {
+    std::string tag;
+    int record;  // -1: not found
+  };
+  for (const Case& c : std::vector<Case>{{"long", 1},
+                                         {"longer_tag", 0},
+                                         {"LONGE", -1},
+                                         {"ab", 2},
+                                         {std::string("AB\0XYZ", 6), -1},
+                                         {"ABXYZ", -1},
+                                         {std::string(36, 'q'), 3},
+                                         {std::string(35, 'Q'), -1},
+                                         {std::string(37, 'Q'), -1},
+                                         {"", 4}}) {
+    SCOPED_TRACE(c.tag);
+    ASSERT_EQ(find_echo(ctx(), c.tag), c.record < 0 ? 1 : 0);
+    if (c.record >= 0) {
+      EXPECT_EQ(position(), (c.record + 1) * kRec);
+    }
   }
 }
 
