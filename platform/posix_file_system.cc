@@ -403,14 +403,17 @@ class PosixFileSystem final : public FileSystem {
   }
 
  private:
+  // The names folded to lower case in byte order, then as spelled; compared a character at
+  // a time, as the sort asks this for every pair it looks at.
   static bool by_name_ignoring_case(const DirEntry& a, const DirEntry& b) {
-    const auto folded = [](const std::string& s) {
-      std::string out = s;
-      for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      return out;
-    };
-    const std::string fa = folded(a.name), fb = folded(b.name);
-    return fa != fb ? fa < fb : a.name < b.name;
+    const auto folded = [](char c) { return static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c))); };
+    const std::size_t common = std::min(a.name.size(), b.name.size());
+    for (std::size_t i = 0; i < common; ++i) {
+      const unsigned char fa = folded(a.name[i]), fb = folded(b.name[i]);
+      if (fa != fb) return fa < fb;
+    }
+    if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
+    return a.name < b.name;
   }
 
   std::string root_;

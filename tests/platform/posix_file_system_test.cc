@@ -290,6 +290,14 @@ TEST_F(PosixFileSystemTest, FindMatchesWildcardsOverOrdinaryFilesSortedByName) {
   EXPECT_FALSE(found[0].is_directory);
 }
 
+// Names in lower case compared byte by byte, a shorter name before a longer one it starts,
+// and names that differ only in case as spelled: "_" (between the capitals and the small
+// letters) comes before every letter.
+TEST_F(PosixFileSystemTest, FindSortsNamesIgnoringCaseThenAsSpelled) {
+  for (const char* name : {"b.txt", "ab.txt", "a.txt", "A.txt", "a", "_.txt"}) put(std::string("sort/") + name, "");
+  EXPECT_EQ(names("SORT\\*"), (std::vector<std::string>{"_.txt", "a", "A.txt", "a.txt", "ab.txt", "b.txt"}));
+}
+
 TEST_F(PosixFileSystemTest, FindInTheRootFolder) {
   put("A.FMT", "");
   put("b.fmt", "");
