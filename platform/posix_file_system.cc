@@ -49,11 +49,9 @@ class PosixFile final : public File {
         position_ += static_cast<std::int64_t>(n);
         got += n;
       } else {
-        block_length_ = 0;
-        const Status s = read_at_position(block_.get(), block_size_, n);
+        const Status s = fill_block(0);
         if (!s.ok()) return s;
-        block_start_ = position_;
-        block_length_ = n;
+        n = block_length_;
       }
       sequential_ = true;
       if (n == 0) break;  // the end of the file
@@ -68,12 +66,8 @@ class PosixFile final : public File {
     const std::size_t n = scratch.size();
     if (!block_holds(n)) {
       if (!sequential_ || n > block_size_) return File::read_view(scratch, bytes);
-      block_length_ = 0;
-      std::size_t got = 0;
-      const Status s = read_at_position(block_.get(), block_size_, got);
+      const Status s = fill_block(n);
       if (!s.ok()) return s;
-      block_start_ = position_;
-      block_length_ = got;
     }
     const auto at = static_cast<std::size_t>(position_ - block_start_);
     const std::size_t got = std::min(n, block_length_ - at);  // fewer only at the end of the file
@@ -82,11 +76,17 @@ class PosixFile final : public File {
     return Status();
   }
 
+  // A write that succeeds is copied into the block where the two overlap, so a pass that
+  // rewrites records as it goes reads on from its block; a failed one drops the block, as
+  // nobody knows how much of it reached the file.
   Status write(std::span<const std::uint8_t> bytes) override {
-    block_length_ = 0;  // the block may hold bytes this write replaces
+    if (append_) block_length_ = 0;  // the bytes land wherever the end is
     if (!append_) {
       const Status s = move_descriptor_to(position_);
-      if (!s.ok()) return s;
+      if (!s.ok()) {
+        block_length_ = 0;
+        return s;
+      }
     }
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -94,6 +94,7 @@ class PosixFile final : public File {
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         descriptor_known_ = false;
+        block_length_ = 0;
         return Status::io_error(path_, errno);
       }
       done += static_cast<std::size_t>(n);
@@ -101,15 +102,21 @@ class PosixFile final : public File {
     if (append_) {
       descriptor_known_ = false;
     } else {
+      copy_into_block(position_, bytes);
       position_ += static_cast<std::int64_t>(done);
       descriptor_at_ = position_;
     }
     return Status();
   }
 
+  // A jump elsewhere ends a sequential pass; a move inside the block (a record read again
+  // before it is rewritten) does not.
   Status seek(std::int64_t offset) override {
     if (offset < 0) return Status::io_error(path_, EINVAL);
-    if (offset != position_) sequential_ = false;
+    if (offset != position_ && !block_covers(offset)) {
+      sequential_ = false;
+      next_fill_ = first_fill();
+    }
     position_ = offset;
     return Status();
   }
@@ -142,6 +149,7 @@ class PosixFile final : public File {
     if (block == nullptr) return Status::io_error(path_, ENOMEM);
     block_ = std::move(block);
     block_size_ = bytes;
+    next_fill_ = first_fill();
     return Status();
   }
 
@@ -155,6 +163,37 @@ class PosixFile final : public File {
     descriptor_known_ = true;
     descriptor_at_ = offset;
     return Status();
+  }
+
+  // After a jump the block is filled an eighth at first and twice as much at each fill that
+  // follows, so a few neighbours read after a jump cost a small read and a long pass reads
+  // whole blocks.
+  std::size_t first_fill() const { return block_size_ / 8; }
+
+  // Fills the block from the position with at least `at_least` bytes (fewer at the end).
+  Status fill_block(std::size_t at_least) {
+    const std::size_t size = std::min(block_size_, std::max(at_least, next_fill_));
+    block_length_ = 0;
+    std::size_t got = 0;
+    const Status s = read_at_position(block_.get(), size, got);
+    if (!s.ok()) return s;
+    block_start_ = position_;
+    block_length_ = got;
+    next_fill_ = std::min(block_size_, 2 * size);
+    return Status();
+  }
+
+  void copy_into_block(std::int64_t at, std::span<const std::uint8_t> bytes) {
+    const std::int64_t block_end = block_start_ + static_cast<std::int64_t>(block_length_);
+    const std::int64_t from = std::max(at, block_start_);
+    const std::int64_t to = std::min(at + static_cast<std::int64_t>(bytes.size()), block_end);
+    if (from >= to) return;
+    std::memcpy(block_.get() + (from - block_start_), bytes.data() + (from - at), static_cast<std::size_t>(to - from));
+  }
+
+  // Whether `offset` lies in the block or at its end.
+  bool block_covers(std::int64_t offset) const {
+    return block_length_ > 0 && offset >= block_start_ && offset <= block_start_ + static_cast<std::int64_t>(block_length_);
   }
 
   // Whether the block holds the `n` bytes at the position.
@@ -187,6 +226,7 @@ class PosixFile final : public File {
   bool sequential_ = true;  // no seek elsewhere since the last read
   std::unique_ptr<std::uint8_t[]> block_;  // the read buffer, block_size_ bytes
   std::size_t block_size_ = 0;
+  std::size_t next_fill_ = 0;     // bytes the next fill of the block asks for
   std::int64_t block_start_ = 0;  // file offset of block_[0]
   std::size_t block_length_ = 0;  // bytes of the block that hold file data
 };

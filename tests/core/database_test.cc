@@ -150,7 +150,8 @@ TEST_F(DatabaseTest, SequentialScanReadsEachRecordInTurn) {
 
 // Passes read the records a block of them at a time: a file of several blocks and a partial
 // record is indexed and scanned whole, each record as stored, a rewrite in the middle of the
-// scan (as the weed does) lands on its record and the scan goes on behind it.
+// scan (as the weed does) lands on its record, reads back as rewritten, and the scan goes
+// on behind it.
 TEST_F(DatabaseTest, ScanAcrossReadBlocksWithRewritesStopsAtThePartialRecord) {
   constexpr int kCount = 150;  // more than two blocks
   std::vector<ECHO> echoes;
@@ -170,10 +171,12 @@ TEST_F(DatabaseTest, ScanAcrossReadBlocksWithRewritesStopsAtThePartialRecord) {
   for (int i = 0; i < kCount; ++i) {
     ASSERT_EQ(read_next_echo(ctx()), 0) << i;
     EXPECT_EQ(ctx().current_echo, echoes[i]) << i;
-    if (i % 40 == 3) {
+    if (i % 40 == 3 || (i >= 95 && i < 125)) {  // a run of them over block edges, as the weed makes
       ctx().current_echo.ShortDesc.assign("rewritten");
       ASSERT_EQ(rewrite_current(ctx()), 0) << i;
       echoes[i] = ctx().current_echo;
+      ASSERT_EQ(read_echo(ctx(), static_cast<std::uint32_t>(i)), 0) << i;
+      EXPECT_EQ(ctx().current_echo, echoes[i]) << "read back as rewritten: " << i;
     }
   }
   EXPECT_EQ(read_next_echo(ctx()), 1) << "the partial record is not read";

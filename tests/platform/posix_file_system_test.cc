@@ -182,33 +182,53 @@ TEST_F(PosixFileSystemTest, ReadViewsGiveEachRecordAcrossBlockEdges) {
 }
 
 // A view after a jump reads only its own bytes, into the scratch, as a lookup of one record
-// should; the scan on from there fills a block. A write drops the block, so the next view
-// holds what was written.
+// should. Reading on from there fills the block, an eighth of it at first and twice as much
+// each time after, which shows in which bytes rewritten by another handle are read as they
+// are now. A write of our own goes into the block as well as the file; a failed write drops
+// the block.
 TEST_F(PosixFileSystemTest, ReadViewsAfterJumpsAndWrites) {
-  put("JMP.DAT", std::string(100, 'a'));
+  put("JMP.DAT", std::string(200, 'a'));
   std::unique_ptr<File> file;
   ASSERT_TRUE(files_->open("JMP.DAT", OpenMode::kReadWrite, file).ok());
-  ASSERT_TRUE(file->set_read_buffer(40).ok());
+  ASSERT_TRUE(file->set_read_buffer(80).ok());
   std::array<std::uint8_t, 10> scratch{};
   std::span<const std::uint8_t> view;
-  const auto text = [&] { return std::string(reinterpret_cast<const char*>(view.data()), view.size()); };
+  const auto next = [&] {
+    EXPECT_TRUE(file->read_view(scratch, view).ok());
+    return std::string(reinterpret_cast<const char*>(view.data()), view.size());
+  };
   ASSERT_TRUE(file->seek(50).ok());
-  ASSERT_TRUE(file->read_view(scratch, view).ok());
+  EXPECT_EQ(next(), std::string(10, 'a'));
   EXPECT_EQ(view.data(), scratch.data()) << "a lookup does not read a block";
-  put("JMP.DAT", std::string(100, 'b'));  // rewritten in place: same inode, new bytes
-  ASSERT_TRUE(file->read_view(scratch, view).ok());  // on from 60: a block of 40 is filled
-  EXPECT_EQ(text(), std::string(10, 'b'));
+  put("JMP.DAT", std::string(200, 'b'));  // rewritten in place: same inode, new bytes
+  EXPECT_EQ(next(), std::string(10, 'b'));  // 60..69 filled: an eighth of 80
   EXPECT_NE(view.data(), scratch.data());
-  put("JMP.DAT", std::string(100, 'c'));
-  ASSERT_TRUE(file->read_view(scratch, view).ok());  // still inside that block
-  EXPECT_EQ(text(), std::string(10, 'b'));
-  ASSERT_TRUE(file->write(bytes("0123456789")).ok());  // over 80..89
-  ASSERT_TRUE(file->seek(80).ok());
-  ASSERT_TRUE(file->read_view(scratch, view).ok());
-  EXPECT_EQ(text(), "0123456789");
-  ASSERT_TRUE(file->read_view(scratch, view).ok());
-  EXPECT_EQ(text(), std::string(10, 'c'));
-  EXPECT_EQ(file->tell(), 100);
+  put("JMP.DAT", std::string(200, 'c'));
+  EXPECT_EQ(next(), std::string(10, 'c'));  // 70..89
+  put("JMP.DAT", std::string(200, 'd'));
+  EXPECT_EQ(next(), std::string(10, 'c'));
+  EXPECT_EQ(next(), std::string(10, 'd'));  // 90..129
+  put("JMP.DAT", std::string(200, 'e'));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(next(), std::string(10, 'd'));
+
+  ASSERT_TRUE(file->seek(100).ok());
+  ASSERT_TRUE(file->write(bytes("0123456789")).ok());
+  EXPECT_EQ(file->tell(), 110);
+  ASSERT_TRUE(file->seek(100).ok());
+  EXPECT_EQ(next(), "0123456789");
+  EXPECT_EQ(next(), std::string(10, 'd')) << "still the block";
+  EXPECT_EQ(next(), std::string(10, 'd'));
+  EXPECT_EQ(next(), std::string(10, 'e'));  // 130..199: the rest of the file
+  file.reset();
+  EXPECT_EQ(get("JMP.DAT"), std::string(100, 'e') + "0123456789" + std::string(90, 'e'));
+
+  ASSERT_TRUE(files_->open("JMP.DAT", OpenMode::kRead, file).ok());
+  ASSERT_TRUE(file->set_read_buffer(80).ok());
+  EXPECT_EQ(next(), std::string(10, 'e'));  // the block holds 0..9 now
+  put("JMP.DAT", std::string(200, 'f'));
+  EXPECT_FALSE(file->write(bytes("x")).ok()) << "opened for reading";
+  ASSERT_TRUE(file->seek(0).ok());
+  EXPECT_EQ(next(), std::string(10, 'f')) << "the block was dropped";
 }
 
 TEST_F(PosixFileSystemTest, OpenModes) {
