@@ -27,10 +27,11 @@ class File {
   virtual Status size(std::int64_t& bytes) const = 0;
   // Pushes written bytes to the operating system (and to disk when `sync`).
   virtual Status flush(bool sync = false) = 0;
-  // Reads from now on go through a buffer of `bytes` (0: none), filled a block at a time;
-  // a write or a seek outside the buffered block drops what it holds, so the file reads the
-  // same as without it. A file that cannot buffer keeps reading directly, which is just as
-  // correct, hence the default. Fails when the memory cannot be had.
+  // Reads from now on go through a buffer of `bytes` (0: none), filled a block at a time
+  // while reads follow each other; what this file writes goes into the block as well, so
+  // the file reads the same as without it. A file that cannot buffer keeps reading
+  // directly, which is just as correct, hence the default. Fails when the memory cannot be
+  // had.
   virtual Status set_read_buffer(std::size_t bytes) {
     (void)bytes;
     return Status();

@@ -80,13 +80,11 @@ class PosixFile final : public File {
   // rewrites records as it goes reads on from its block; a failed one drops the block, as
   // nobody knows how much of it reached the file.
   Status write(std::span<const std::uint8_t> bytes) override {
-    if (append_) block_length_ = 0;  // the bytes land wherever the end is
-    if (!append_) {
-      const Status s = move_descriptor_to(position_);
-      if (!s.ok()) {
-        block_length_ = 0;
-        return s;
-      }
+    if (append_) {
+      block_length_ = 0;  // the bytes land wherever the end is
+    } else if (const Status s = move_descriptor_to(position_); !s.ok()) {
+      block_length_ = 0;
+      return s;
     }
     std::size_t done = 0;
     while (done < bytes.size()) {
