@@ -49,7 +49,7 @@ class PosixFile final : public File {
         position_ += static_cast<std::int64_t>(n);
         got += n;
       } else {
-        const Status s = fill_block(0);
+        const Status s = fill_block(rest.size());
         if (!s.ok()) return s;
         n = block_length_;
       }
@@ -166,7 +166,7 @@ class PosixFile final : public File {
   // After a jump the block is filled an eighth at first and twice as much at each fill that
   // follows, so a few neighbours read after a jump cost a small read and a long pass reads
   // whole blocks.
-  std::size_t first_fill() const { return block_size_ / 8; }
+  std::size_t first_fill() const { return std::max<std::size_t>(block_size_ / 8, 1); }
 
   // Fills the block from the position with at least `at_least` bytes (fewer at the end).
   Status fill_block(std::size_t at_least) {

@@ -124,6 +124,10 @@ TEST_F(PosixFileSystemTest, ReadBufferReadsWhatTheFileHolds) {
     ASSERT_TRUE(file->seek(2000).ok());  // beyond the end: nothing to read
     EXPECT_EQ(read_text(5), "");
     EXPECT_FALSE(file->seek(-1).ok());
+    ASSERT_TRUE(file->seek(0).ok());  // the whole file again, in pieces smaller than any block
+    std::string pieces;
+    for (std::string piece = read_text(3); !piece.empty(); piece = read_text(3)) pieces += piece;
+    EXPECT_EQ(pieces, expected);
     file.reset();
     EXPECT_EQ(get("BUF.DAT"), expected);
   }
