@@ -13,54 +13,48 @@
 
 namespace vellomar {
 
+// Reads the fields of a record in order from an image that holds all of them:
+// read_fixed_record checks the image's size against the field list once, so no field
+// needs a check of its own (a record is read a hundred fields at a time in every pass).
 class ByteReader {
  public:
-  explicit ByteReader(std::span<const std::uint8_t> in) : in_(in) {}
-  void u8(std::uint8_t& v) {
-    if (take(1)) v = in_[pos_ - 1];
-  }
-  void i8(std::int8_t& v) {
-    if (take(1)) v = static_cast<std::int8_t>(in_[pos_ - 1]);
-  }
+  explicit ByteReader(const std::uint8_t* in) : in_(in) {}
+  void u8(std::uint8_t& v) { v = in_[pos_++]; }
+  void i8(std::int8_t& v) { v = static_cast<std::int8_t>(in_[pos_++]); }
   void u16(std::uint16_t& v) {
-    if (take(2)) v = static_cast<std::uint16_t>(in_[pos_ - 2] | in_[pos_ - 1] << 8);
+    v = static_cast<std::uint16_t>(in_[pos_] | in_[pos_ + 1] << 8);
+    pos_ += 2;
   }
   void i16(std::int16_t& v) {
     std::uint16_t u = 0;
     u16(u);
-    if (ok_) v = static_cast<std::int16_t>(u);
+    v = static_cast<std::int16_t>(u);
   }
   void u32(std::uint32_t& v) {
-    if (take(4)) {
-      v = static_cast<std::uint32_t>(in_[pos_ - 4]) | static_cast<std::uint32_t>(in_[pos_ - 3]) << 8 |
-          static_cast<std::uint32_t>(in_[pos_ - 2]) << 16 | static_cast<std::uint32_t>(in_[pos_ - 1]) << 24;
-    }
+    v = static_cast<std::uint32_t>(in_[pos_]) | static_cast<std::uint32_t>(in_[pos_ + 1]) << 8 |
+        static_cast<std::uint32_t>(in_[pos_ + 2]) << 16 | static_cast<std::uint32_t>(in_[pos_ + 3]) << 24;
+    pos_ += 4;
   }
   void i32(std::int32_t& v) {
     std::uint32_t u = 0;
     u32(u);
-    if (ok_) v = static_cast<std::int32_t>(u);
+    v = static_cast<std::int32_t>(u);
   }
   template <std::size_t N>
   void text(FixedText<N>& f) {
-    if (take(N)) std::memcpy(f.raw.data(), &in_[pos_ - N], N);
+    std::memcpy(f.raw.data(), in_ + pos_, N);
+    pos_ += N;
   }
   template <std::size_t N>
   void bytes(std::array<std::uint8_t, N>& b) {
-    if (take(N)) std::memcpy(b.data(), &in_[pos_ - N], N);
+    std::memcpy(b.data(), in_ + pos_, N);
+    pos_ += N;
   }
-  bool ok() const { return ok_ && pos_ == in_.size(); }  // every byte accounted for
   std::size_t position() const { return pos_; }
 
  private:
-  bool take(std::size_t n) {  // a short image fails once instead of reading past its end
-    ok_ = ok_ && in_.size() - pos_ >= n;
-    if (ok_) pos_ += n;
-    return ok_;
-  }
-  std::span<const std::uint8_t> in_;
+  const std::uint8_t* in_;
   std::size_t pos_ = 0;
-  bool ok_ = true;
 };
 
 // Writes into an image of the record's full size made beforehand (one allocation, a field
@@ -121,13 +115,15 @@ constexpr std::size_t encoded_size(Fields fields) {
   return w.size();
 }
 
-// False, with the record untouched, unless the image holds exactly `size` bytes.
+// False, with the record untouched, unless the image holds exactly `size` bytes and the
+// field list reads exactly that many (the lists are lambdas without captures).
 template <typename Record, typename Fields>
 bool read_fixed_record(std::span<const std::uint8_t> image, Record& record, std::size_t size, Fields fields) {
-  if (image.size() != size) return false;
-  ByteReader r(image);
+  constexpr std::size_t kSize = encoded_size<Record>(Fields{});
+  if (image.size() != size || size != kSize) return false;
+  ByteReader r(image.data());
   fields(r, record);
-  return r.ok();
+  return true;
 }
 
 template <typename Record, typename Fields>

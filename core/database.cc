@@ -20,11 +20,10 @@ constexpr const char* kNoReadBuffer = "\a\nFailed to set up read buffer.\n\a";
 constexpr const char* kFindPrompt = "\nEnter areatag to find : ";
 constexpr std::size_t kTagLength = 35;  // an areatag holds at most 35 characters
 
-// Sequential passes read through a buffer of this size.
-constexpr std::size_t kReadBufferSize = 32000;
-// The index is built from chunks of whole records, at least as large as the read buffer: a
-// read that large goes from the file straight into the chunk instead of through the buffer.
-constexpr std::size_t kRecordsPerChunk = (kReadBufferSize + kEchoSize - 1) / kEchoSize;
+// Sequential passes read through a buffer of whole records, each record decoded where the
+// buffer holds it. Fewer, larger reads cost the system less for the same bytes.
+constexpr std::size_t kRecordsPerRead = 106;
+constexpr std::size_t kReadBufferSize = kRecordsPerRead * kEchoSize;
 
 constexpr std::size_t kAreatagOffset = 1;  // behind the version byte
 constexpr std::int64_t kRecordBytes = static_cast<std::int64_t>(kEchoSize);
@@ -49,28 +48,23 @@ bool same_pattern_char(char p, char t) {
   return false;
 }
 
-// Fills the index from `count` records, reading whole records through the fixed buffer.
+// Fills the index from `count` records, read in turn from the position.
 int read_tags(Context& ctx, std::uint32_t count) {
   TagIndex& tags = ctx.db.tags;
-  tags.index.resize(count);
+  tags.index.reserve(count);  // filled tag by tag: no zeros first that the tags replace
   tags.keys.assign(count, '\0');
   tags.picks.assign(count, 0);
-  std::vector<std::uint8_t> buffer(kRecordsPerChunk * kEchoSize);
-  std::uint32_t done = 0;
-  while (done < count) {
-    const std::size_t records = std::min<std::size_t>(kRecordsPerChunk, count - done);
-    const std::span<std::uint8_t> chunk(buffer.data(), records * kEchoSize);
-    std::size_t got = 0;
-    if (!ctx.db.read_bytes(chunk, got) || got != chunk.size()) return 1;
-    for (std::size_t r = 0; r < records; ++r, ++done) {
-      const std::span<const std::uint8_t> image = chunk.subspan(r * kEchoSize, kEchoSize);
-      // Only the tag is wanted from each record; the last one is loaded whole, as the pass
-      // leaves it in the current echo.
-      FixedText<36>& tag = tags.index[done];
-      std::memcpy(tag.raw.data(), image.data() + kAreatagOffset, tag.raw.size());
-      tags.keys[done] = tag.first();
-      if (done + 1 == count && !read_echo_record(image, ctx.current_echo)) return 1;
-    }
+  std::array<std::uint8_t, kEchoSize> scratch;
+  for (std::uint32_t done = 0; done < count; ++done) {
+    std::span<const std::uint8_t> image;
+    if (!ctx.db.read_view(scratch, image) || image.size() != kEchoSize) return 1;
+    // Only the tag is wanted from each record; the last one is loaded whole, as the pass
+    // leaves it in the current echo.
+    FixedText<36> tag;
+    std::memcpy(tag.raw.data(), image.data() + kAreatagOffset, tag.raw.size());
+    tags.index.push_back(tag);
+    tags.keys[done] = tag.first();
+    if (done + 1 == count && !read_echo_record(image, ctx.current_echo)) return 1;
   }
   return 0;
 }
@@ -149,12 +143,17 @@ bool Database::read_bytes(std::span<std::uint8_t> buffer, std::size_t& got) {
   return file_ && read_fully(*file_, buffer, got);
 }
 
+bool Database::read_view(std::span<std::uint8_t> scratch, std::span<const std::uint8_t>& bytes) {
+  bytes = {};
+  return file_ && file_->read_view(scratch, bytes).ok();
+}
+
 bool Database::read_next(ECHO& echo) {
   if (!file_) return false;
   const std::int64_t start = file_->tell();
-  std::array<std::uint8_t, kEchoSize> image;
-  std::size_t got = 0;
-  if (read_fully(*file_, image, got) && got == kEchoSize && read_echo_record(image, echo)) return true;
+  std::array<std::uint8_t, kEchoSize> scratch;
+  std::span<const std::uint8_t> image;
+  if (file_->read_view(scratch, image).ok() && read_echo_record(image, echo)) return true;
   (void)file_->seek(start);
   return false;
 }
@@ -261,7 +260,11 @@ int find_echo(Context& ctx, std::optional<std::string_view> tag) {
     tag = typed;
   }
   const TagIndex& tags = ctx.db.tags;
+  const std::size_t length = tag->size();
   for (std::uint32_t i = 0; i < tags.count(); ++i) {
+    // A stored tag as long as the wanted one ends where it does: that one byte passes over
+    // most of the index without measuring or comparing its tags.
+    if (length < FixedText<36>::kWidth && tags.index[i].raw[length] != '\0') continue;
     if (equal_ignoring_case(*tag, tags.index[i].view())) return read_echo(ctx, i);
   }
   // A miss leaves the current echo alone and the position at the end of the records, where a

@@ -60,6 +60,9 @@ class Database {
   bool seek_record(std::uint32_t n);
   // Up to buffer.size() bytes from the position; `got` the bytes read. False on a read error.
   bool read_bytes(std::span<std::uint8_t> buffer, std::size_t& got);
+  // scratch.size() bytes from the position (fewer only at the end), where the read buffer
+  // holds them or else in `scratch`; valid until the next operation. False on a read error.
+  bool read_view(std::span<std::uint8_t> scratch, std::span<const std::uint8_t>& bytes);
   // The record at the position into `echo`, the position then behind it. A short or failed
   // read leaves `echo` and the position as they were (a partial record is never loaded).
   bool read_next(ECHO& echo);

@@ -27,10 +27,11 @@ class File {
   virtual Status size(std::int64_t& bytes) const = 0;
   // Pushes written bytes to the operating system (and to disk when `sync`).
   virtual Status flush(bool sync = false) = 0;
-  // Reads from now on go through a buffer of `bytes` (0: none), filled a block at a time;
-  // a write or a seek outside the buffered block drops what it holds, so the file reads the
-  // same as without it. A file that cannot buffer keeps reading directly, which is just as
-  // correct, hence the default. Fails when the memory cannot be had.
+  // Reads from now on go through a buffer of `bytes` (0: none), filled a block at a time
+  // while reads follow each other; what this file writes goes into the block as well, so
+  // the file reads the same as without it. A file that cannot buffer keeps reading
+  // directly, which is just as correct, hence the default. Fails when the memory cannot be
+  // had.
   virtual Status set_read_buffer(std::size_t bytes) {
     (void)bytes;
     return Status();
@@ -41,6 +42,11 @@ class File {
   // disk changes, not what is written: a file that cannot do it writes the same, hence the
   // default. A failure of the disk shows at the flush(true).
   virtual void set_write_behind(std::size_t bytes) { (void)bytes; }
+  // Reads scratch.size() bytes at the position (fewer only at the end of the file), as
+  // read() repeated until then, and gives where they are: in the read buffer when it holds
+  // them all, which saves copying them out, else in `scratch`. The view is valid until the
+  // next call on the file. A failed read leaves the position where the bytes read so far end.
+  virtual Status read_view(std::span<std::uint8_t> scratch, std::span<const std::uint8_t>& bytes);
 };
 
 enum class OpenMode {

@@ -55,11 +55,9 @@ class PosixFile final : public File {
         position_ += static_cast<std::int64_t>(n);
         got += n;
       } else {
-        block_length_ = 0;
-        const Status s = read_at_position(block_.get(), block_size_, n);
+        const Status s = fill_block(rest.size());
         if (!s.ok()) return s;
-        block_start_ = position_;
-        block_length_ = n;
+        n = block_length_;
       }
       sequential_ = true;
       if (n == 0) break;  // the end of the file
@@ -67,11 +65,32 @@ class PosixFile final : public File {
     return Status();
   }
 
-  Status write(std::span<const std::uint8_t> bytes) override {
-    block_length_ = 0;  // the block may hold bytes this write replaces
-    if (!append_) {
-      const Status s = move_descriptor_to(position_);
+  // A sequential pass over records reads each one where the block holds it. A record the
+  // block holds only in part starts the next block, so a block that is a whole number of
+  // records long, filled from a record's start, holds every later record whole.
+  Status read_view(std::span<std::uint8_t> scratch, std::span<const std::uint8_t>& bytes) override {
+    const std::size_t n = scratch.size();
+    if (!block_holds(n)) {
+      if (!sequential_ || n > block_size_) return File::read_view(scratch, bytes);
+      const Status s = fill_block(n);
       if (!s.ok()) return s;
+    }
+    const auto at = static_cast<std::size_t>(position_ - block_start_);
+    const std::size_t got = std::min(n, block_length_ - at);  // fewer only at the end of the file
+    bytes = {block_.get() + at, got};
+    position_ += static_cast<std::int64_t>(got);
+    return Status();
+  }
+
+  // A write that succeeds is copied into the block where the two overlap, so a pass that
+  // rewrites records as it goes reads on from its block; a failed one drops the block, as
+  // nobody knows how much of it reached the file.
+  Status write(std::span<const std::uint8_t> bytes) override {
+    if (append_) {
+      block_length_ = 0;  // the bytes land wherever the end is
+    } else if (const Status s = move_descriptor_to(position_); !s.ok()) {
+      block_length_ = 0;
+      return s;
     }
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -79,6 +98,7 @@ class PosixFile final : public File {
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         descriptor_known_ = false;
+        block_length_ = 0;
         return Status::io_error(path_, errno);
       }
       done += static_cast<std::size_t>(n);
@@ -86,6 +106,7 @@ class PosixFile final : public File {
     if (append_) {
       descriptor_known_ = false;
     } else {
+      copy_into_block(position_, bytes);
       position_ += static_cast<std::int64_t>(done);
       descriptor_at_ = position_;
     }
@@ -97,9 +118,14 @@ class PosixFile final : public File {
     return Status();
   }
 
+  // A jump elsewhere ends a sequential pass; a move inside the block (a record read again
+  // before it is rewritten) does not.
   Status seek(std::int64_t offset) override {
     if (offset < 0) return Status::io_error(path_, EINVAL);
-    if (offset != position_) sequential_ = false;
+    if (offset != position_ && !block_covers(offset)) {
+      sequential_ = false;
+      next_fill_ = first_fill();
+    }
     position_ = offset;
     return Status();
   }
@@ -141,6 +167,7 @@ class PosixFile final : public File {
     if (block == nullptr) return Status::io_error(path_, ENOMEM);
     block_ = std::move(block);
     block_size_ = bytes;
+    next_fill_ = first_fill();
     return Status();
   }
 
@@ -180,6 +207,43 @@ class PosixFile final : public File {
     return Status();
   }
 
+  // After a jump the block is filled an eighth at first and twice as much at each fill that
+  // follows, so a few neighbours read after a jump cost a small read and a long pass reads
+  // whole blocks.
+  std::size_t first_fill() const { return std::max<std::size_t>(block_size_ / 8, 1); }
+
+  // Fills the block from the position with at least `at_least` bytes (fewer at the end).
+  Status fill_block(std::size_t at_least) {
+    const std::size_t size = std::min(block_size_, std::max(at_least, next_fill_));
+    block_length_ = 0;
+    std::size_t got = 0;
+    const Status s = read_at_position(block_.get(), size, got);
+    if (!s.ok()) return s;
+    block_start_ = position_;
+    block_length_ = got;
+    next_fill_ = std::min(block_size_, 2 * size);
+    return Status();
+  }
+
+  void copy_into_block(std::int64_t at, std::span<const std::uint8_t> bytes) {
+    const std::int64_t block_end = block_start_ + static_cast<std::int64_t>(block_length_);
+    const std::int64_t from = std::max(at, block_start_);
+    const std::int64_t to = std::min(at + static_cast<std::int64_t>(bytes.size()), block_end);
+    if (from >= to) return;
+    std::memcpy(block_.get() + (from - block_start_), bytes.data() + (from - at), static_cast<std::size_t>(to - from));
+  }
+
+  // Whether `offset` lies in the block or at its end.
+  bool block_covers(std::int64_t offset) const {
+    return block_length_ > 0 && offset >= block_start_ && offset <= block_start_ + static_cast<std::int64_t>(block_length_);
+  }
+
+  // Whether the block holds the `n` bytes at the position.
+  bool block_holds(std::size_t n) const {
+    return position_ >= block_start_ &&
+           position_ + static_cast<std::int64_t>(n) <= block_start_ + static_cast<std::int64_t>(block_length_);
+  }
+
   // Reads at the position until `size` bytes or the end of the file (`got` 0 at the end).
   Status read_at_position(std::uint8_t* into, std::size_t size, std::size_t& got) {
     got = 0;
@@ -204,6 +268,7 @@ class PosixFile final : public File {
   bool sequential_ = true;  // no seek elsewhere since the last read
   std::unique_ptr<std::uint8_t[]> block_;  // the read buffer, block_size_ bytes
   std::size_t block_size_ = 0;
+  std::size_t next_fill_ = 0;     // bytes the next fill of the block asks for
   std::int64_t block_start_ = 0;  // file offset of block_[0]
   std::size_t block_length_ = 0;  // bytes of the block that hold file data
   std::size_t write_behind_ = 0;    // 0: written pages wait for the system or a sync
@@ -425,14 +490,17 @@ class PosixFileSystem final : public FileSystem {
   }
 
  private:
+  // The names folded to lower case in byte order, then as spelled; compared a character at
+  // a time, as the sort asks this for every pair it looks at.
   static bool by_name_ignoring_case(const DirEntry& a, const DirEntry& b) {
-    const auto folded = [](const std::string& s) {
-      std::string out = s;
-      for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      return out;
-    };
-    const std::string fa = folded(a.name), fb = folded(b.name);
-    return fa != fb ? fa < fb : a.name < b.name;
+    const auto folded = [](char c) { return static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c))); };
+    const std::size_t common = std::min(a.name.size(), b.name.size());
+    for (std::size_t i = 0; i < common; ++i) {
+      const unsigned char fa = folded(a.name[i]), fb = folded(b.name[i]);
+      if (fa != fb) return fa < fb;
+    }
+    if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
+    return a.name < b.name;
   }
 
   std::string root_;

@@ -64,14 +64,21 @@ int write_entry(Context& ctx, TextStream& out, ListLayout layout, const FormatBu
 
 bool is_deleted(const ECHO& e) { return e.ActiveStatus == kStatusDeleted; }
 
-// An entry is put together here and handed on in one write, so the screen takes a long
-// listing a record at a time instead of a few dozen pieces per record.
+// Entries are put together here and handed on in one write, so the screen takes a long
+// listing a record at a time instead of a few dozen pieces per record, or, when nothing can
+// pause the listing, many records at a time (the screen then follows the cursor through the
+// last line of each batch only). Whatever is held is handed on when the buffer goes.
 class EntryBuffer final : public TextStream {
  public:
-  explicit EntryBuffer(TextStream& out) : out_(out), text_(kStartSize) {
+  EntryBuffer(TextStream& out, std::size_t hand_on_size) : out_(out), hand_on_size_(hand_on_size), text_(kStartSize) {
     set_buffer(text_.data(), text_.data(), text_.data() + text_.size());
   }
+  ~EntryBuffer() override { hand_on(); }
   bool failed() const override { return out_.failed(); }
+  // Called behind each entry.
+  void entry_done() {
+    if (buffered().size() >= hand_on_size_) hand_on();
+  }
   void hand_on() {
     if (buffered().empty()) return;
     out_.write(buffered());
@@ -79,7 +86,7 @@ class EntryBuffer final : public TextStream {
   }
 
  protected:
-  // An entry longer than the buffer: it grows to hold it.
+  // Entries longer than the buffer: it grows to hold them.
   void take(std::string_view text) override {
     const std::size_t length = buffered().size();
     text_.resize(2 * (length + text.size()));
@@ -90,8 +97,14 @@ class EntryBuffer final : public TextStream {
  private:
   static constexpr std::size_t kStartSize = 8192;  // a long entry with a full description
   TextStream& out_;
+  std::size_t hand_on_size_;
   std::vector<char> text_;  // the buffer
 };
+
+// Without a person at a terminal keyboard no key pauses a list (see pause_on_key), so the
+// entries may wait in the buffer for this many bytes; else each goes on at once, and all
+// that was listed is on the screen when a pause comes.
+constexpr std::size_t kBatchedEntryBytes = 64 * 1024;
 
 // Positions the database at its first record. The number of records, or -1 on failure.
 std::int64_t rewind_database(Context& ctx) {
@@ -107,13 +120,13 @@ int list_records(Context& ctx, TextStream& out, ListLayout layout, const FormatB
                  PauseWhen pause, Wanted wanted) {
   const std::int64_t count = rewind_database(ctx);
   if (count < 0) return 1;
-  EntryBuffer entry(out);
+  EntryBuffer entry(out, ctx.terminal.keyboard_is_terminal() ? 0 : kBatchedEntryBytes);
   for (std::int64_t i = 0; i < count; ++i) {
     if (read_next_echo(ctx) != 0) return 1;
     if (pause == PauseWhen::kBeforeEntry) pause_on_key(ctx);
     wanted(ctx.current_echo, [&] {
       (void)write_entry(ctx, entry, layout, format);
-      entry.hand_on();
+      entry.entry_done();
     });
     if (pause == PauseWhen::kAfterEntry) pause_on_key(ctx);
   }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -147,6 +148,42 @@ TEST_F(DatabaseTest, SequentialScanReadsEachRecordInTurn) {
   EXPECT_EQ(ctx().current_echo.areatag.str(), "C");
 }
 
+// Passes read the records a block of them at a time: a file of several blocks and a partial
+// record is indexed and scanned whole, each record as stored, a rewrite in the middle of the
+// scan (as the weed does) lands on its record, reads back as rewritten, and the scan goes
+// on behind it.
+TEST_F(DatabaseTest, ScanAcrossReadBlocksWithRewritesStopsAtThePartialRecord) {
+  constexpr int kCount = 150;  // more than two blocks
+  std::vector<ECHO> echoes;
+  for (int i = 0; i < kCount; ++i) {
+    ECHO e = make_echo(("TAG" + std::to_string(i)).c_str(), ("desc " + std::to_string(i)).c_str());
+    e.LongDesc.assign(std::string(static_cast<std::size_t>(i) * 7, 'x'));
+    e.Mod[4].name.assign("Mod " + std::to_string(i));
+    e.traffic = i * 1000;
+    echoes.push_back(e);
+  }
+  open_with(database_bytes(echoes, echo_image(make_echo("PARTIAL")).substr(0, 2000)));
+  ASSERT_EQ(ctx().db.tags.count(), static_cast<std::uint32_t>(kCount));
+  for (int i = 0; i < kCount; ++i) EXPECT_EQ(ctx().db.tags.index[i].str(), echoes[i].areatag.str());
+  EXPECT_EQ(ctx().current_echo, echoes.back());
+
+  ASSERT_TRUE(ctx().db.seek_record(0));
+  for (int i = 0; i < kCount; ++i) {
+    ASSERT_EQ(read_next_echo(ctx()), 0) << i;
+    EXPECT_EQ(ctx().current_echo, echoes[i]) << i;
+    if (i % 40 == 3 || (i >= 95 && i < 125)) {  // a run of them over block edges, as the weed makes
+      ctx().current_echo.ShortDesc.assign("rewritten");
+      ASSERT_EQ(rewrite_current(ctx()), 0) << i;
+      echoes[i] = ctx().current_echo;
+      ASSERT_EQ(read_echo(ctx(), static_cast<std::uint32_t>(i)), 0) << i;
+      EXPECT_EQ(ctx().current_echo, echoes[i]) << "read back as rewritten: " << i;
+    }
+  }
+  EXPECT_EQ(read_next_echo(ctx()), 1) << "the partial record is not read";
+  EXPECT_EQ(position(), kCount * kRec);
+  EXPECT_EQ(stored().substr(0, kCount * kRec), database_bytes(echoes));
+}
+
 TEST_F(DatabaseTest, FindComparesWholeTagsIgnoringLetterCaseOnly) {
   const std::vector<ECHO> echoes = {make_echo("OTHER"), make_echo("ECHO_TAG", "first"), make_echo("A[B"),
                                     make_echo("ECHO_TAG", "second")};
@@ -164,6 +201,37 @@ TEST_F(DatabaseTest, FindComparesWholeTagsIgnoringLetterCaseOnly) {
     EXPECT_EQ(find_echo(ctx(), miss), 1) << '"' << miss << '"';
     EXPECT_EQ(ctx().current_echo, before) << "a miss leaves the current echo: " << miss;
     EXPECT_EQ(position(), 4 * kRec) << "a miss leaves the position at the end of the file: " << miss;
+  }
+}
+
+// A stored tag is as long as its terminator says: bytes behind it do not count, a field
+// without one holds a tag of all 36 characters, an empty field an empty tag.
+TEST_F(DatabaseTest, FindMeasuresStoredTagsByTheirTerminator) {
+  ECHO behind = make_echo("AB");
+  std::memcpy(behind.areatag.raw.data() + 3, "XYZ", 3);  // left there by an older tag
+  ECHO full = make_echo("");
+  full.areatag.raw.fill('Q');
+  const std::vector<ECHO> echoes = {make_echo("LONGER_TAG"), make_echo("LONG"), behind, full, make_echo("")};
+  open_with(database_bytes(echoes));
+  struct Case {
+    std::string tag;
+    int record;  // -1: not found
+  };
+  for (const Case& c : std::vector<Case>{{"long", 1},
+                                         {"longer_tag", 0},
+                                         {"LONGE", -1},
+                                         {"ab", 2},
+                                         {std::string("AB\0XYZ", 6), -1},
+                                         {"ABXYZ", -1},
+                                         {std::string(36, 'q'), 3},
+                                         {std::string(35, 'Q'), -1},
+                                         {std::string(37, 'Q'), -1},
+                                         {"", 4}}) {
+    SCOPED_TRACE(c.tag);
+    ASSERT_EQ(find_echo(ctx(), c.tag), c.record < 0 ? 1 : 0);
+    if (c.record >= 0) {
+      EXPECT_EQ(position(), (c.record + 1) * kRec);
+    }
   }
 }
 

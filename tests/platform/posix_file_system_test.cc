@@ -125,6 +125,10 @@ TEST_F(PosixFileSystemTest, ReadBufferReadsWhatTheFileHolds) {
     ASSERT_TRUE(file->seek(2000).ok());  // beyond the end: nothing to read
     EXPECT_EQ(read_text(5), "");
     EXPECT_FALSE(file->seek(-1).ok());
+    ASSERT_TRUE(file->seek(0).ok());  // the whole file again, in pieces smaller than any block
+    std::string pieces;
+    for (std::string piece = read_text(3); !piece.empty(); piece = read_text(3)) pieces += piece;
+    EXPECT_EQ(pieces, expected);
     file.reset();
     EXPECT_EQ(get("BUF.DAT"), expected);
   }
@@ -191,6 +195,89 @@ TEST_F(PosixFileSystemTest, WriteBehindWritesTheSameBytes) {
     file.reset();
     EXPECT_EQ(get("BEHIND.DAT"), expected);
   }
+}
+
+
+// Records of 10 bytes read in turn as views, ending in a partial record of 4: with no block,
+// blocks smaller than a record, blocks that end inside a record and blocks of whole records.
+// Each view holds exactly the record's bytes, the partial one gives what there is and then
+// the end gives nothing. A block of at least a record serves every view of the scan from
+// itself (the scratch stays unused); without one, every view is read into the scratch.
+TEST_F(PosixFileSystemTest, ReadViewsGiveEachRecordAcrossBlockEdges) {
+  constexpr std::size_t kRecord = 10;
+  std::string content;
+  for (int i = 0; i < 94; ++i) content += static_cast<char>('A' + i % 26);
+  put("REC.DAT", content);
+  for (const std::size_t block : {std::size_t{0}, std::size_t{7}, std::size_t{10}, std::size_t{25}, std::size_t{30},
+                                  std::size_t{4096}}) {
+    SCOPED_TRACE(block);
+    std::unique_ptr<File> file;
+    ASSERT_TRUE(files_->open("REC.DAT", OpenMode::kRead, file).ok());
+    ASSERT_TRUE(file->set_read_buffer(block).ok());
+    std::array<std::uint8_t, kRecord> scratch{};
+    std::span<const std::uint8_t> view;
+    for (std::size_t at = 0; at <= content.size(); at += kRecord) {
+      ASSERT_TRUE(file->read_view(scratch, view).ok()) << at;
+      const std::string want = content.substr(at, kRecord);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(view.data()), view.size()), want) << at;
+      EXPECT_EQ(file->tell(), static_cast<std::int64_t>(at + want.size()));
+      if (!view.empty()) {
+        EXPECT_EQ(view.data() == scratch.data(), block < kRecord) << at;
+      }
+    }
+    ASSERT_TRUE(file->read_view(scratch, view).ok());
+    EXPECT_TRUE(view.empty()) << "nothing behind the end";
+  }
+}
+
+// A view after a jump reads only its own bytes, into the scratch, as a lookup of one record
+// should. Reading on from there fills the block, an eighth of it at first and twice as much
+// each time after, which shows in which bytes rewritten by another handle are read as they
+// are now. A write of our own goes into the block as well as the file; a failed write drops
+// the block.
+TEST_F(PosixFileSystemTest, ReadViewsAfterJumpsAndWrites) {
+  put("JMP.DAT", std::string(200, 'a'));
+  std::unique_ptr<File> file;
+  ASSERT_TRUE(files_->open("JMP.DAT", OpenMode::kReadWrite, file).ok());
+  ASSERT_TRUE(file->set_read_buffer(80).ok());
+  std::array<std::uint8_t, 10> scratch{};
+  std::span<const std::uint8_t> view;
+  const auto next = [&] {
+    EXPECT_TRUE(file->read_view(scratch, view).ok());
+    return std::string(reinterpret_cast<const char*>(view.data()), view.size());
+  };
+  ASSERT_TRUE(file->seek(50).ok());
+  EXPECT_EQ(next(), std::string(10, 'a'));
+  EXPECT_EQ(view.data(), scratch.data()) << "a lookup does not read a block";
+  put("JMP.DAT", std::string(200, 'b'));  // rewritten in place: same inode, new bytes
+  EXPECT_EQ(next(), std::string(10, 'b'));  // 60..69 filled: an eighth of 80
+  EXPECT_NE(view.data(), scratch.data());
+  put("JMP.DAT", std::string(200, 'c'));
+  EXPECT_EQ(next(), std::string(10, 'c'));  // 70..89
+  put("JMP.DAT", std::string(200, 'd'));
+  EXPECT_EQ(next(), std::string(10, 'c'));
+  EXPECT_EQ(next(), std::string(10, 'd'));  // 90..129
+  put("JMP.DAT", std::string(200, 'e'));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(next(), std::string(10, 'd'));
+
+  ASSERT_TRUE(file->seek(100).ok());
+  ASSERT_TRUE(file->write(bytes("0123456789")).ok());
+  EXPECT_EQ(file->tell(), 110);
+  ASSERT_TRUE(file->seek(100).ok());
+  EXPECT_EQ(next(), "0123456789");
+  EXPECT_EQ(next(), std::string(10, 'd')) << "still the block";
+  EXPECT_EQ(next(), std::string(10, 'd'));
+  EXPECT_EQ(next(), std::string(10, 'e'));  // 130..199: the rest of the file
+  file.reset();
+  EXPECT_EQ(get("JMP.DAT"), std::string(100, 'e') + "0123456789" + std::string(90, 'e'));
+
+  ASSERT_TRUE(files_->open("JMP.DAT", OpenMode::kRead, file).ok());
+  ASSERT_TRUE(file->set_read_buffer(80).ok());
+  EXPECT_EQ(next(), std::string(10, 'e'));  // the block holds 0..9 now
+  put("JMP.DAT", std::string(200, 'f'));
+  EXPECT_FALSE(file->write(bytes("x")).ok()) << "opened for reading";
+  ASSERT_TRUE(file->seek(0).ok());
+  EXPECT_EQ(next(), std::string(10, 'f')) << "the block was dropped";
 }
 
 TEST_F(PosixFileSystemTest, OpenModes) {
@@ -270,6 +357,14 @@ TEST_F(PosixFileSystemTest, FindMatchesWildcardsOverOrdinaryFilesSortedByName) {
   EXPECT_EQ(found[0].name, "2.msg");
   EXPECT_EQ(found[0].size, 2);
   EXPECT_FALSE(found[0].is_directory);
+}
+
+// Names in lower case compared byte by byte, a shorter name before a longer one it starts,
+// and names that differ only in case as spelled: "_" (between the capitals and the small
+// letters) comes before every letter.
+TEST_F(PosixFileSystemTest, FindSortsNamesIgnoringCaseThenAsSpelled) {
+  for (const char* name : {"b.txt", "ab.txt", "a.txt", "A.txt", "a", "_.txt"}) put(std::string("sort/") + name, "");
+  EXPECT_EQ(names("SORT\\*"), (std::vector<std::string>{"_.txt", "a", "A.txt", "a.txt", "ab.txt", "b.txt"}));
 }
 
 TEST_F(PosixFileSystemTest, FindInTheRootFolder) {

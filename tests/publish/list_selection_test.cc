@@ -14,6 +14,7 @@
 #include "shell/command_line.h"
 #include "platform/scripted_terminal.h"
 #include "tests/support/capturing_terminal.h"
+#include "tests/support/fault_file_system.h"
 #include "tests/support/test_context.h"
 #include "tests/support/records.h"
 
@@ -195,6 +196,69 @@ TEST_F(ListSelection, AClosedDatabaseFailsTheListing) {
   EXPECT_EQ(long_list(ctx(), out), 1);
   EXPECT_EQ(select_list(ctx(), out, "ACTIVE", ListLayout::kShort, ""), 1);
   EXPECT_EQ(list({}), 1);
+}
+
+// Keeps each write it is given apart, to show how a listing reaches its output.
+class WriteLog final : public TextStream {
+ public:
+  std::vector<std::string> writes;
+
+ protected:
+  void take(std::string_view text) override { writes.emplace_back(text); }
+};
+
+// With a person at the keyboard each entry reaches the output in a write of its own, so a
+// pause shows everything listed before it; with piped keys nothing pauses the list and the
+// entries go on in batches of at least 64 KiB, each ending behind a whole entry. The text
+// is the same either way.
+TEST_F(ListSelection, EntriesGoOnOneAtATimeForAKeyboardAndInBatchesOtherwise) {
+  constexpr int kCount = 300;  // long entries of about 700 bytes: over three batches
+  std::vector<ECHO> echoes;
+  for (int i = 0; i < kCount; ++i) {
+    ECHO e = make_echo("TAG" + std::to_string(i), "Title " + std::to_string(i));
+    e.LongDesc.assign(std::string(500, static_cast<char>('a' + i % 26)));
+    echoes.push_back(e);
+  }
+  use_database(echoes);
+  WriteLog one_by_one, batched;
+  tc.terminal.set_keyboard_is_terminal(true);
+  ASSERT_EQ(long_list(ctx(), one_by_one), 0);
+  tc.terminal.set_keyboard_is_terminal(false);
+  ASSERT_EQ(long_list(ctx(), batched), 0);
+
+  ASSERT_EQ(one_by_one.writes.size(), static_cast<std::size_t>(kCount));
+  for (int i = 0; i < kCount; ++i) {
+    EXPECT_TRUE(one_by_one.writes[i].starts_with("\n" + pad("TAG" + std::to_string(i), 20) + "\n")) << i;
+  }
+  ASSERT_GE(batched.writes.size(), 3u);
+  std::size_t entry = 0;
+  for (std::size_t w = 0; w < batched.writes.size(); ++w) {
+    if (w + 1 < batched.writes.size()) {
+      EXPECT_GE(batched.writes[w].size(), 64u * 1024) << w;
+    }
+    std::string entries;
+    while (entry < one_by_one.writes.size() && entries.size() < batched.writes[w].size()) {
+      entries += one_by_one.writes[entry++];
+    }
+    EXPECT_EQ(batched.writes[w], entries) << "batch " << w << " ends behind entry " << entry;
+  }
+  EXPECT_EQ(entry, one_by_one.writes.size());
+}
+
+// A read that fails part way through ends the listing with 1; the entries before it have
+// reached the output, batched or not.
+TEST_F(ListSelection, AReadFailureKeepsTheEntriesListedBeforeIt) {
+  use_database({make_echo("ALPHA", "First"), make_echo("BETA", "Second"), make_echo("GAMMA", "Third")});
+  testing::FaultFileSystem faulty(*tc.fs);
+  ASSERT_TRUE(ctx().db.switch_to(faulty, "VELLOMAR.DAT").ok());
+  for (const bool keyboard : {true, false}) {
+    SCOPED_TRACE(keyboard);
+    tc.terminal.set_keyboard_is_terminal(keyboard);
+    faulty.unreadable_after("VELLOMAR.DAT", 2 * static_cast<std::int64_t>(kEchoSize) + 100);
+    StringStream out;
+    EXPECT_EQ(short_list(ctx(), out), 1);
+    EXPECT_EQ(out.str(), short_line("ALPHA", "First") + short_line("BETA", "Second"));
+  }
 }
 
 TEST_F(ListSelection, OutdatedListsEntriesOlderThanThePurgePeriod) {
