@@ -1,6 +1,7 @@
 // The console of the process: standard output and error, and the keyboard on standard input.
 #include <poll.h>
 #include <signal.h>
+#include <sys/uio.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -90,6 +91,25 @@ void write_all(int fd, std::string_view bytes) {
   }
 }
 
+// `first`, then `second`, in as few writes as the system takes them in.
+void write_all(int fd, std::string_view first, std::string_view second) {
+  while (!first.empty()) {
+    iovec pieces[2] = {{const_cast<char*>(first.data()), first.size()},
+                       {const_cast<char*>(second.data()), second.size()}};
+    const ssize_t n = ::writev(fd, pieces, 2);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // nobody to show it to
+    const auto written = static_cast<std::size_t>(n);
+    if (written < first.size()) {
+      first.remove_prefix(written);
+      continue;
+    }
+    second.remove_prefix(written - first.size());
+    first = {};
+  }
+  write_all(fd, second);
+}
+
 bool locale_is_utf8() {
   const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
   for (const char* name : names) {
@@ -145,12 +165,19 @@ class ProcessTerminal final : public Terminal {
   bool keyboard_is_terminal() const override { return keyboard_is_terminal_; }
 
   void write(std::string_view bytes) override {
-    if (charset_ == TerminalCharset::kBytes) {
-      out_.append(bytes);
-    } else {
+    const std::size_t limit = stdout_tty_ ? kOutputBufferLimit : kRedirectedBufferLimit;
+    if (charset_ != TerminalCharset::kBytes) {
       out_.append(terminal_text(bytes, charset_));
+    } else if (out_.size() + bytes.size() >= limit) {
+      // What fills the buffer goes out from where it is, behind what waits: a listing hands
+      // on its entries in batches as large as a write, which need no copy first.
+      write_all(STDOUT_FILENO, out_, bytes);
+      out_.clear();
+      return;
+    } else {
+      out_.append(bytes);
     }
-    if (out_.size() >= (stdout_tty_ ? kOutputBufferLimit : kRedirectedBufferLimit)) flush();
+    if (out_.size() >= limit) flush();
   }
 
   void write_control(std::string_view bytes) override {

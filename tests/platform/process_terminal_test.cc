@@ -132,6 +132,48 @@ TEST(ProcessTerminalOnPipes, EachByteIsAKeyAndOutputIsUnchanged) {
   EXPECT_EQ(shown, "\xC9\xCD box\n");
 }
 
+// Output into a file is gathered and sent in large writes; a piece that fills the buffer
+// goes out behind what waits without being copied into it. Whatever the sizes, the file holds
+// the pieces in their order.
+TEST(ProcessTerminalIntoAFile, PiecesOfAnySizeArriveWholeAndInOrder) {
+  constexpr std::size_t kLarge = 128 * 1024;  // the size of the terminal's writes to a file
+  const std::vector<std::vector<std::size_t>> cases = {
+      {10, kLarge, 7},                 // a small piece waits, a large one crosses the limit
+      {kLarge, kLarge + 1, 3},         // large pieces from an empty buffer
+      {kLarge - 5, 5, 1},              // small pieces that reach the limit exactly
+      {kLarge - 5, 6, 2 * kLarge, 0},  // one byte past it, then a piece of two writes
+  };
+  for (const auto& sizes : cases) {
+    char path[] = "/tmp/vellomar-terminal-XXXXXX";
+    const int file = ::mkstemp(path);
+    ASSERT_GE(file, 0);
+    const int keys = ::open("/dev/null", O_RDONLY);
+    std::string expected;
+    {
+      StdioSwap swap(keys, file);
+      auto terminal = make_process_terminal();
+      for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const std::string piece(sizes[i], static_cast<char>('a' + i));
+        terminal->write(piece);
+        expected += piece;
+      }
+      terminal.reset();
+      swap.restore();
+    }
+    ::close(keys);
+    ::close(file);
+    std::string written;
+    if (std::FILE* f = std::fopen(path, "rb")) {
+      char buffer[4096];
+      for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) written.append(buffer, n);
+      std::fclose(f);
+    }
+    ::unlink(path);
+    EXPECT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected) << "pieces: " << sizes.size() << ", first " << sizes[0];
+  }
+}
+
 TEST(ProcessTerminalOnPipes, NoKeyYetIsNotTheEnd) {
   int keys[2], screen[2];
   ASSERT_EQ(::pipe(keys), 0);
