@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace vellomar {
 
 template <std::size_t N>
@@ -15,10 +19,7 @@ struct FixedText {
   std::array<char, N> raw{};  // all zero in a record we create
 
   // The text up to its terminator (the whole field when an old file left none).
-  std::string_view view() const {
-    const void* nul = std::memchr(raw.data(), '\0', N);
-    return {raw.data(), nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - raw.data()) : N};
-  }
+  std::string_view view() const { return {raw.data(), length()}; }
   std::string str() const { return std::string(view()); }
   bool empty() const { return raw[0] == '\0'; }
   std::size_t size() const { return view().size(); }
@@ -39,6 +40,42 @@ struct FixedText {
   void clear_all() { raw.fill('\0'); }
 
   bool operator==(const FixedText& other) const = default;
+
+ private:
+  // Where the terminator is, or N. A listing reads a dozen fields of every record: the
+  // short ones are looked at here sixteen bytes at a time, without a call; the description,
+  // over a thousand bytes, is left to memchr.
+  std::size_t length() const {
+    if constexpr (N < 16) {
+      for (std::size_t i = 0; i < N; ++i) {
+        if (raw[i] == '\0') return i;
+      }
+      return N;
+    }
+#ifdef __SSE2__
+    if constexpr (N >= 16 && N <= 128) {
+      for (std::size_t at = 0; at + 16 <= N; at += 16) {
+        if (const unsigned nul = terminators_at(at); nul != 0) return at + static_cast<std::size_t>(__builtin_ctz(nul));
+      }
+      if constexpr (N % 16 != 0) {
+        // The last sixteen bytes: those among them looked at already hold no terminator.
+        if (const unsigned nul = terminators_at(N - 16); nul != 0) {
+          return N - 16 + static_cast<std::size_t>(__builtin_ctz(nul));
+        }
+      }
+      return N;
+    }
+#endif
+    const void* nul = std::memchr(raw.data(), '\0', N);
+    return nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - raw.data()) : N;
+  }
+#ifdef __SSE2__
+  // A bit for each terminator among the sixteen bytes from `at`.
+  unsigned terminators_at(std::size_t at) const {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw.data() + at));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
+  }
+#endif
 };
 
 }  // namespace vellomar
