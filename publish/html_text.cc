@@ -14,15 +14,23 @@ constexpr std::size_t kBlock = sizeof(Chars16);
 
 bool is_reserved(char c) { return !html_entity(c).empty(); }
 
-// Whether one of the kBlock characters at `chars` is reserved.
-bool block_has_reserved(const char* chars) {
+// All bits set where one of the kBlock characters at `chars` is reserved. The four come in
+// pairs that differ in one bit: '"' (0x22) and '&' (0x26) in 0x04, '<' (0x3C) and '>' (0x3E)
+// in 0x02, so two comparisons find them.
+Chars16 reserved_in_block(const char* chars) {
   Chars16 block;
   std::memcpy(&block, chars, sizeof block);
-  const auto hits = (block == '&') | (block == '<') | (block == '>') | (block == '"');
+  return reinterpret_cast<Chars16>(((block | 0x04) == '&') | ((block | 0x02) == '>'));
+}
+
+bool any_of(Chars16 hits) {
   std::uint64_t halves[2];
   std::memcpy(halves, &hits, sizeof halves);
   return (halves[0] | halves[1]) != 0;
 }
+
+// Whether one of the kBlock characters at `chars` is reserved.
+bool block_has_reserved(const char* chars) { return any_of(reserved_in_block(chars)); }
 
 // Whether one of the characters from `at` to the end, fewer than a block, may be reserved.
 // They are looked at as the block that ends the text, or in a text shorter than a block
@@ -39,6 +47,11 @@ bool tail_may_have_reserved(std::string_view text, std::size_t at) {
 
 std::size_t find_html_reserved(std::string_view text, std::size_t from) {
   std::size_t at = from;
+  // A description is mostly text without any: two blocks are looked at for one test.
+  while (at + 2 * kBlock <= text.size() &&
+         !any_of(reserved_in_block(text.data() + at) | reserved_in_block(text.data() + at + kBlock))) {
+    at += 2 * kBlock;
+  }
   while (at + kBlock <= text.size() && !block_has_reserved(text.data() + at)) at += kBlock;
   if (at + kBlock > text.size() && !tail_may_have_reserved(text, at)) return text.size();
   // The block that has one, or the tail, one at a time.

@@ -14,8 +14,9 @@ namespace {
 bool reserved(unsigned char c) { return c == '&' || c == '<' || c == '>' || c == '"'; }
 
 TEST(HtmlText, FindsEveryReservedByteAndNoOtherAtEveryPlace) {
-  // Two whole blocks and a tail of five; and a text shorter than a block.
-  for (const std::size_t size : {37u, 9u}) {
+  // Two blocks looked at together, then one alone and a tail of five; two blocks and a tail
+  // of five; and a text shorter than a block.
+  for (const std::size_t size : {53u, 37u, 9u}) {
     for (int value = 0; value < 256; ++value) {
       for (std::size_t at = 0; at < size; ++at) {
         std::string text(size, 'x');
