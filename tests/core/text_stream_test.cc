@@ -53,6 +53,8 @@ TEST(TextFileStream, HoldsEveryPieceWithItsLineEndsAsCrLf) {
     std::vector<std::string> pieces;
   };
   const std::string block = lines_of(128 * kKiB);
+  std::string ladder;  // lines of every length up to 70: line ends at every place of 32 bytes
+  for (std::size_t length = 0; length <= 70; ++length) ladder += std::string(length, 'a') + "\n";
   const std::vector<Case> cases = {
       {"nothing", {}},
       {"empty pieces", {"", "", ""}},
@@ -60,6 +62,7 @@ TEST(TextFileStream, HoldsEveryPieceWithItsLineEndsAsCrLf) {
       {"line ends only", {"\n", "\n\n"}},
       {"a buffer of nothing but line ends, twice its size when written", {std::string(300 * kKiB, '\n')}},
       {"a line end at every place of a 16-byte block", {lines_of(40), "0123456789abcdef\n0123456789abcde\n\n"}},
+      {"lines of every length, in one piece", {ladder}},
       {"line ends inside and at both ends", {"\nab\ncd\n", "e", "\n"}},
       {"CR LF already there gets another CR", {"a\r\nb"}},
       {"a piece of exactly one buffer", {block}},
