@@ -23,6 +23,15 @@ void TextStream::print(const char* format, ...) {
 
 void TextStream::write_fitted(std::string_view text, std::size_t width) {
   const std::size_t length = std::min(text.size(), width);
+  // A field is at most a line wide. With room for a line in the buffer, the line's worth of
+  // spaces goes in as stores of a known size and the text over them: one call, not two.
+  constexpr std::size_t kLine = 80;
+  if (width <= kLine && kLine <= static_cast<std::size_t>(end_ - next_)) {
+    std::memset(next_, ' ', kLine);
+    if (length != 0) std::memcpy(next_, text.data(), length);
+    next_ += width;
+    return;
+  }
   write(text.substr(0, length));
   write_spaces(width - length);
 }

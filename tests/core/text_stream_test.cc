@@ -123,6 +123,8 @@ TEST(TextStreamPieces, FieldsSpacesAndNumbersAsPrintfGivesThem) {
     out.write_fitted("A_VERY_LONG_TAG_NAME_INDEED", 20);
     out.write_fitted("", 3);
     out.write_fitted("EXACT", 5);
+    out.write_fitted("A LINE", 80);
+    out.write_fitted("WIDER", 81);
     out.write_spaces(0);
     out.write_spaces(200);
     out.write_number(0);
@@ -130,12 +132,13 @@ TEST(TextStreamPieces, FieldsSpacesAndNumbersAsPrintfGivesThem) {
     out.write_number(std::uint16_t{65535});
     out.write_number(4294967295u);
   };
-  const std::string expected = "COOKING   A_VERY_LONG_TAG_NAME   EXACT" + std::string(200, ' ') + "0-327686553542949" +
+  const std::string expected = "COOKING   A_VERY_LONG_TAG_NAME   EXACT" + ("A LINE" + std::string(74, ' ')) +
+                               ("WIDER" + std::string(76, ' ')) + std::string(200, ' ') + "0-327686553542949" +
                                "67295";
   StringStream plain;
   pieces(plain);
   EXPECT_EQ(plain.str(), expected);
-  for (std::size_t gap = 0; gap < 40; ++gap) {  // bytes left in the buffer before the pieces
+  for (std::size_t gap = 0; gap < 200; ++gap) {  // bytes left in the buffer before the pieces
     TestContext t;
     const std::string filler(128 * kKiB - gap, 'f');
     {
