@@ -70,7 +70,9 @@ bool is_deleted(const ECHO& e) { return e.ActiveStatus == kStatusDeleted; }
 // last line of each batch only). Whatever is held is handed on when the buffer goes.
 class EntryBuffer final : public TextStream {
  public:
-  EntryBuffer(TextStream& out, std::size_t hand_on_size) : out_(out), hand_on_size_(hand_on_size), text_(kStartSize) {
+  // Room for a batch and the entry that completes it, so the buffer seldom needs to grow.
+  EntryBuffer(TextStream& out, std::size_t hand_on_size)
+      : out_(out), hand_on_size_(hand_on_size), text_(hand_on_size + kStartSize) {
     set_buffer(text_.data(), text_.data(), text_.data() + text_.size());
   }
   ~EntryBuffer() override { hand_on(); }
