@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/file_system.h"
 
@@ -52,6 +53,10 @@ class TextStream {
   void write_number(Number value) {
     constexpr std::size_t kLongest = 24;  // any 64-bit number with its sign
     if (kLongest <= static_cast<std::size_t>(end_ - next_)) {
+      if (std::cmp_greater_equal(value, 0) && std::cmp_less(value, 10000)) {
+        next_ = write_below_10000(next_, static_cast<unsigned>(value));
+        return;
+      }
       next_ = std::to_chars(next_, next_ + kLongest, value).ptr;
       return;
     }
@@ -79,6 +84,32 @@ class TextStream {
   void clear_buffer() { next_ = begin_; }
 
  private:
+  // Dates, addresses and counts are nearly all numbers of up to four digits: they are
+  // written front to back, two digits at a time, without measuring them first.
+  static char* write_below_10000(char* at, unsigned value) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324"
+        "25262728293031323334353637383940414243444546474849"
+        "50515253545556575859606162636465666768697071727374"
+        "75767778798081828384858687888990919293949596979899";
+    if (value < 10) {
+      *at = static_cast<char>('0' + value);
+      return at + 1;
+    }
+    if (value < 100) {
+      std::memcpy(at, kPairs + 2 * value, 2);
+      return at + 2;
+    }
+    if (value < 1000) {
+      *at = static_cast<char>('0' + value / 100);
+      std::memcpy(at + 1, kPairs + 2 * (value % 100), 2);
+      return at + 3;
+    }
+    std::memcpy(at, kPairs + 2 * (value / 100), 2);
+    std::memcpy(at + 2, kPairs + 2 * (value % 100), 2);
+    return at + 4;
+  }
+
   // The slow paths stay out of line, so that the writes above are small enough to inline.
   void write_past_buffer(std::string_view text);
   void write_spaces_past_buffer(std::size_t count);

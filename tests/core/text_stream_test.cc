@@ -131,10 +131,15 @@ TEST(TextStreamPieces, FieldsSpacesAndNumbersAsPrintfGivesThem) {
     out.write_number(-32768);
     out.write_number(std::uint16_t{65535});
     out.write_number(4294967295u);
+    // Each number of digits, below and at the step to the next.
+    for (const int n : {1, 9, 10, 99, 100, 305, 999, 1000, 2026, 9999, 10000, -1}) {
+      out.write(" ");
+      out.write_number(n);
+    }
   };
   const std::string expected = "COOKING   A_VERY_LONG_TAG_NAME   EXACT" + ("A LINE" + std::string(74, ' ')) +
                                ("WIDER" + std::string(76, ' ')) + std::string(200, ' ') + "0-327686553542949" +
-                               "67295";
+                               "67295 1 9 10 99 100 305 999 1000 2026 9999 10000 -1";
   StringStream plain;
   pieces(plain);
   EXPECT_EQ(plain.str(), expected);
