@@ -101,12 +101,13 @@ namespace {
 // The key table in file order, each record's key shown as it is read.
 bool read_keys(Context& ctx, std::uint32_t count, std::vector<SortKey>& table) {
   ProgressCounter progress(ctx.terminal, ctx.clock, count, kCounterColumn);
-  std::vector<std::uint8_t> block;
+  std::vector<std::uint8_t> scratch;
   for (std::uint32_t first = 0; first < count;) {
     std::uint32_t got = 0;
-    const bool whole = read_records(ctx, first, std::min(count - first, kRecordsPerBlock), block, got);
+    std::span<const std::uint8_t> block;
+    const bool whole = view_records(ctx, first, std::min(count - first, kRecordsPerBlock), scratch, block, got);
     for (std::uint32_t r = 0; r < got; ++r) {
-      const std::span<const std::uint8_t> image(block.data() + static_cast<std::size_t>(r) * kEchoSize, kEchoSize);
+      const std::span<const std::uint8_t> image = block.subspan(static_cast<std::size_t>(r) * kEchoSize, kEchoSize);
       const std::int64_t position = static_cast<std::int64_t>(first + r) * kRecordBytes;
       table.push_back({sort_key(stored_areatag(image)), position});
       show_record(ctx.screen, table.back().key, position);
@@ -138,7 +139,7 @@ void keys_from_index(Context& ctx, std::vector<SortKey>& table) {
 bool write_in_key_order(Context& ctx, const std::vector<SortKey>& table, RecordFileWriter& sorted,
                         TagIndexBuilder& new_tags) {
   ProgressCounter progress(ctx.terminal, ctx.clock, static_cast<std::uint32_t>(table.size()), kCounterColumn);
-  std::vector<std::uint8_t> block;
+  std::vector<std::uint8_t> scratch;
   for (std::size_t n = 0; n < table.size();) {
     std::uint32_t run = 1;
     while (run < kRecordsPerBlock && n + run < table.size() &&
@@ -146,9 +147,11 @@ bool write_in_key_order(Context& ctx, const std::vector<SortKey>& table, RecordF
       ++run;
     }
     std::uint32_t got = 0;
-    const bool whole = read_records(ctx, static_cast<std::uint32_t>(table[n].position / kRecordBytes), run, block, got);
+    std::span<const std::uint8_t> block;
+    const bool whole =
+        view_records(ctx, static_cast<std::uint32_t>(table[n].position / kRecordBytes), run, scratch, block, got);
     for (std::uint32_t r = 0; r < got; ++r, ++n) {
-      const std::span<const std::uint8_t> image(block.data() + static_cast<std::size_t>(r) * kEchoSize, kEchoSize);
+      const std::span<const std::uint8_t> image = block.subspan(static_cast<std::size_t>(r) * kEchoSize, kEchoSize);
       if (!sorted.write(image)) {
         progress.finish();
         ctx.screen.print("\nCan't write area #%d", static_cast<int>(n));

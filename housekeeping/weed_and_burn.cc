@@ -129,14 +129,14 @@ int burn_pass(Context& ctx, std::uint32_t count, RecordFileWriter& packed, TagIn
               bool& history_lost) {
   ProgressCounter progress(ctx.terminal, ctx.clock, count);
   PassHistory history(ctx, progress);  // opened once for the pass, not once per burned echo
-  std::vector<std::uint8_t> block;
+  std::vector<std::uint8_t> scratch;
   for (std::uint32_t first = 0; first < count;) {
     std::uint32_t got = 0;
-    const bool whole = read_records(ctx, first, std::min(count - first, kRecordsPerBlock), block, got);
+    std::span<const std::uint8_t> block;
+    const bool whole = view_records(ctx, first, std::min(count - first, kRecordsPerBlock), scratch, block, got);
     // Records [from, to) of the block, back to back.
     const auto records = [&](std::uint32_t from, std::uint32_t to) {
-      return std::span<const std::uint8_t>(block).subspan(static_cast<std::size_t>(from) * kEchoSize,
-                                                          static_cast<std::size_t>(to - from) * kEchoSize);
+      return block.subspan(static_cast<std::size_t>(from) * kEchoSize, static_cast<std::size_t>(to - from) * kEchoSize);
     };
     // A run of kept records into the new file, their tags into its index.
     const auto keep = [&](std::span<const std::uint8_t> kept) {

@@ -459,7 +459,7 @@ TEST(StoredFields, LieWhereTheDecodedRecordHasThem) {
   }
 }
 
-TEST(ReadRecords, ReadsWholeBlocksAndAroundABadSpotRecordByRecord) {
+TEST(ReadRecords, ReadsAndViewsWholeBlocksAndAroundABadSpotRecordByRecord) {
   struct Case {
     const char* name;
     std::int64_t bad_spot;  // -1: none
@@ -492,6 +492,13 @@ TEST(ReadRecords, ReadsWholeBlocksAndAroundABadSpotRecordByRecord) {
     const std::string expected = file.substr(c.first * kEchoSize, got * kEchoSize);
     EXPECT_EQ(std::string(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected)
         << c.name;
+    // The view of the same records gives the same, wherever it finds them.
+    std::vector<std::uint8_t> scratch;
+    std::span<const std::uint8_t> records;
+    got = 99;
+    EXPECT_EQ(view_records(ctx, c.first, c.wanted, scratch, records, got), c.expected_got == c.wanted) << c.name;
+    ASSERT_EQ(got, c.expected_got) << c.name;
+    EXPECT_EQ(std::string(records.begin(), records.end()), expected) << c.name;
   }
 }
 
