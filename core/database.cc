@@ -48,6 +48,13 @@ bool same_pattern_char(char p, char t) {
   return false;
 }
 
+// The tag of a stored record, as the index holds it.
+FixedText<36> stored_tag(std::span<const std::uint8_t> image) {
+  FixedText<36> tag;
+  std::memcpy(tag.raw.data(), image.data() + kAreatagOffset, tag.raw.size());
+  return tag;
+}
+
 // Fills the index from `count` records, read in turn from the position.
 int read_tags(Context& ctx, std::uint32_t count) {
   TagIndex& tags = ctx.db.tags;
@@ -60,8 +67,7 @@ int read_tags(Context& ctx, std::uint32_t count) {
     if (!ctx.db.read_view(scratch, image) || image.size() != kEchoSize) return 1;
     // Only the tag is wanted from each record; the last one is loaded whole, as the pass
     // leaves it in the current echo.
-    FixedText<36> tag;
-    std::memcpy(tag.raw.data(), image.data() + kAreatagOffset, tag.raw.size());
+    const FixedText<36> tag = stored_tag(image);
     tags.index.push_back(tag);
     tags.keys[done] = tag.first();
     if (done + 1 == count && !read_echo_record(image, ctx.current_echo)) return 1;
@@ -85,6 +91,7 @@ Status Database::open_existing(FileSystem& fs, const std::string& path, std::uni
 
 Status Database::open(FileSystem& fs, const std::string& path) {
   close();
+  tags.as_in_file = false;
   path_ = path;
   read_only_ = false;
   std::unique_ptr<File> file;
@@ -110,6 +117,7 @@ Status Database::switch_to(FileSystem& fs, const std::string& path) {
   file_ = std::move(file);
   path_ = path;
   read_only_ = read_only;
+  tags.as_in_file = false;  // the index is still the old file's
   return Status();
 }
 
@@ -161,6 +169,7 @@ bool Database::read_next(ECHO& echo) {
 bool Database::read(std::uint32_t n, ECHO& echo) { return seek_record(n) && read_next(echo); }
 
 bool Database::rewrite_last(const ECHO& echo) {
+  tags.as_in_file = false;
   if (!file_) return write_failed(Status::invalid("no database is open"));
   if (read_only_) {
     return write_failed(Status::io_error(read_only_reason_.message() + " (the database is open for reading only)"));
@@ -184,6 +193,7 @@ bool Database::rewrite_last(const ECHO& echo) {
 }
 
 bool Database::append(const ECHO& echo) {
+  tags.as_in_file = false;
   if (!file_) return write_failed(Status::invalid("no database is open"));
   if (read_only_) {
     return write_failed(Status::io_error(read_only_reason_.message() + " (the database is open for reading only)"));
@@ -220,7 +230,23 @@ MaybeEnd check_database_version(Context& ctx) {
 
 std::uint32_t record_count(Context& ctx) { return ctx.db.record_count(); }
 
-int build_tag_index(Context& ctx) {
+void TagIndexBuilder::reserve(std::uint32_t records) {
+  tags_.index.reserve(records);
+  tags_.keys.reserve(records);
+  tags_.picks.reserve(records);
+}
+
+void TagIndexBuilder::add(std::span<const std::uint8_t> image) {
+  const FixedText<36> tag = stored_tag(image);
+  tags_.index.push_back(tag);
+  tags_.keys.push_back(tag.first());
+  tags_.picks.push_back(0);
+}
+
+namespace {
+
+// build_tag_index, with the tags from `built` when it counts the file's records.
+int install_tag_index(Context& ctx, TagIndex* built) {
   free_tag_index(ctx);
   if (!ctx.db.seek_record(0)) return 1;
   const std::uint32_t count = record_count(ctx);
@@ -234,12 +260,26 @@ int build_tag_index(Context& ctx) {
   ctx.screen.flush();
   // The buffer stays with the file for the run, so every later pass reads in blocks too.
   if (!ctx.db.set_read_buffer(kReadBufferSize).ok()) ctx.screen.print("%s", kNoReadBuffer);
-  if (read_tags(ctx, count) != 0) {
+  if (built != nullptr && built->count() == count) {
+    ctx.db.tags = std::move(*built);
+    // Left as a pass over the file leaves it: the last record loaded, the position behind it.
+    if (!ctx.db.read(count - 1, ctx.current_echo)) {
+      free_tag_index(ctx);
+      return 1;
+    }
+  } else if (read_tags(ctx, count) != 0) {
     free_tag_index(ctx);  // a half-built index would name records it never read
     return 1;
   }
+  ctx.db.tags.as_in_file = true;
   return 0;
 }
+
+}  // namespace
+
+int build_tag_index(Context& ctx) { return install_tag_index(ctx, nullptr); }
+
+int adopt_tag_index(Context& ctx, TagIndexBuilder& built) { return install_tag_index(ctx, &built.tags_); }
 
 void free_tag_index(Context& ctx) { ctx.db.tags.clear(); }
 

@@ -25,12 +25,31 @@ struct TagIndex {
   std::vector<FixedText<36>> index;  // a copy of each record's areatag
   std::string keys;                  // each tag's first character
   std::vector<std::uint8_t> picks;   // marks of the tagging browser: 0, 1 or 2
+  // Whether the index is known to hold every record's tag as the file has it: set when it is
+  // built, cleared by any write to the file, which may change a tag or add one.
+  bool as_in_file = false;
   std::uint32_t count() const { return static_cast<std::uint32_t>(index.size()); }
   void clear() {
     index.clear();
     keys.clear();
     picks.clear();
+    as_in_file = false;
   }
+};
+
+// The tag index of a new database file, put together from its records as a pass writes them
+// in file order: once the file takes the database's name, its index need not be read back.
+class TagIndexBuilder {
+ public:
+  // Room for `records` (more may still be added).
+  void reserve(std::uint32_t records);
+  // The next record of the file, as stored.
+  void add(std::span<const std::uint8_t> image);
+  std::uint32_t count() const { return tags_.count(); }
+
+ private:
+  friend int adopt_tag_index(Context& ctx, TagIndexBuilder& built);
+  TagIndex tags_;
 };
 
 // The open echo database file. Only its own operations touch the file: the position after
@@ -97,6 +116,10 @@ inline constexpr int kWrongDatabaseVersionCode = 13;
 // database is then closed.
 MaybeEnd check_database_version(Context& ctx);
 int build_tag_index(Context& ctx);  // 0 built, 1 failure
+// As build_tag_index (the same messages, the last record loaded and the position behind it),
+// the tags taken from `built` instead of the file. When `built` does not count the records
+// the file holds, they are read from the file after all.
+int adopt_tag_index(Context& ctx, TagIndexBuilder& built);
 void free_tag_index(Context& ctx);
 // Records in the file (length / 2481).
 std::uint32_t record_count(Context& ctx);

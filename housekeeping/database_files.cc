@@ -33,6 +33,18 @@ bool read_records(Context& ctx, std::uint32_t first, std::uint32_t wanted, std::
   return true;
 }
 
+bool view_records(Context& ctx, std::uint32_t first, std::uint32_t wanted, std::vector<std::uint8_t>& scratch,
+                  std::span<const std::uint8_t>& records, std::uint32_t& got) {
+  scratch.resize(static_cast<std::size_t>(wanted) * kEchoSize);
+  if (ctx.db.seek_record(first) && ctx.db.read_view(scratch, records) && records.size() == scratch.size()) {
+    got = wanted;
+    return true;
+  }
+  const bool whole = read_records(ctx, first, wanted, scratch, got);
+  records = std::span<const std::uint8_t>(scratch).first(static_cast<std::size_t>(got) * kEchoSize);
+  return whole;
+}
+
 bool open_other_database(Context& ctx, const std::string& path) {
   // Never created here: a mistyped name must not leave an empty database behind.
   if (ctx.fs.is_directory(path) || !ctx.db.switch_to(ctx.fs, path).ok()) return false;

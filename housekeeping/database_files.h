@@ -43,6 +43,11 @@ std::string_view stored_areatag(std::span<const std::uint8_t> image);
 // that fails, as in a pass that reads one record at a time. False when got < wanted.
 bool read_records(Context& ctx, std::uint32_t first, std::uint32_t wanted, std::vector<std::uint8_t>& block,
                   std::uint32_t& got);
+// As read_records, the records given where the database's read buffer holds them, or else
+// in `scratch`: a pass that only looks at them and writes them elsewhere saves copying each
+// block. `records` is valid until the next operation on the database.
+bool view_records(Context& ctx, std::uint32_t first, std::uint32_t wanted, std::vector<std::uint8_t>& scratch,
+                  std::span<const std::uint8_t>& records, std::uint32_t& got);
 
 // Opens `path` (an existing file, for reading and writing) in place of the open database; the
 // path is the database for the rest of the run (the configuration's `database` in memory too).

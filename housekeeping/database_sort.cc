@@ -101,12 +101,13 @@ namespace {
 // The key table in file order, each record's key shown as it is read.
 bool read_keys(Context& ctx, std::uint32_t count, std::vector<SortKey>& table) {
   ProgressCounter progress(ctx.terminal, ctx.clock, count, kCounterColumn);
-  std::vector<std::uint8_t> block;
+  std::vector<std::uint8_t> scratch;
   for (std::uint32_t first = 0; first < count;) {
     std::uint32_t got = 0;
-    const bool whole = read_records(ctx, first, std::min(count - first, kRecordsPerBlock), block, got);
+    std::span<const std::uint8_t> block;
+    const bool whole = view_records(ctx, first, std::min(count - first, kRecordsPerBlock), scratch, block, got);
     for (std::uint32_t r = 0; r < got; ++r) {
-      const std::span<const std::uint8_t> image(block.data() + static_cast<std::size_t>(r) * kEchoSize, kEchoSize);
+      const std::span<const std::uint8_t> image = block.subspan(static_cast<std::size_t>(r) * kEchoSize, kEchoSize);
       const std::int64_t position = static_cast<std::int64_t>(first + r) * kRecordBytes;
       table.push_back({sort_key(stored_areatag(image)), position});
       show_record(ctx.screen, table.back().key, position);
@@ -118,13 +119,27 @@ bool read_keys(Context& ctx, std::uint32_t count, std::vector<SortKey>& table) {
   return true;
 }
 
-// The records in key order into `sorted`. Records that follow each other in the file as in the
-// table (a database sorted before, with a few echoes added since) are read together, a block
-// at a time; each record's bytes go over unchanged, as decoding and encoding them again would
-// give the same bytes.
-bool write_in_key_order(Context& ctx, const std::vector<SortKey>& table, RecordFileWriter& sorted) {
+// The key table in file order from the tag index, which holds every record's tag as the file
+// has it, each key shown as the pass over the file shows it.
+void keys_from_index(Context& ctx, std::vector<SortKey>& table) {
+  const TagIndex& tags = ctx.db.tags;
+  ProgressCounter progress(ctx.terminal, ctx.clock, tags.count(), kCounterColumn);
+  for (std::uint32_t n = 0; n < tags.count(); ++n) {
+    const std::int64_t position = static_cast<std::int64_t>(n) * kRecordBytes;
+    table.push_back({sort_key(tags.index[n].view()), position});
+    show_record(ctx.screen, table.back().key, position);
+    progress.update(n + 1);
+  }
+}
+
+// The records in key order into `sorted`, each one's tag into `new_tags`. Records that follow
+// each other in the file as in the table (a database sorted before, with a few echoes added
+// since) are read together, a block at a time; each record's bytes go over unchanged, as
+// decoding and encoding them again would give the same bytes.
+bool write_in_key_order(Context& ctx, const std::vector<SortKey>& table, RecordFileWriter& sorted,
+                        TagIndexBuilder& new_tags) {
   ProgressCounter progress(ctx.terminal, ctx.clock, static_cast<std::uint32_t>(table.size()), kCounterColumn);
-  std::vector<std::uint8_t> block;
+  std::vector<std::uint8_t> scratch;
   for (std::size_t n = 0; n < table.size();) {
     std::uint32_t run = 1;
     while (run < kRecordsPerBlock && n + run < table.size() &&
@@ -132,14 +147,17 @@ bool write_in_key_order(Context& ctx, const std::vector<SortKey>& table, RecordF
       ++run;
     }
     std::uint32_t got = 0;
-    const bool whole = read_records(ctx, static_cast<std::uint32_t>(table[n].position / kRecordBytes), run, block, got);
+    std::span<const std::uint8_t> block;
+    const bool whole =
+        view_records(ctx, static_cast<std::uint32_t>(table[n].position / kRecordBytes), run, scratch, block, got);
     for (std::uint32_t r = 0; r < got; ++r, ++n) {
-      const std::span<const std::uint8_t> image(block.data() + static_cast<std::size_t>(r) * kEchoSize, kEchoSize);
+      const std::span<const std::uint8_t> image = block.subspan(static_cast<std::size_t>(r) * kEchoSize, kEchoSize);
       if (!sorted.write(image)) {
         progress.finish();
         ctx.screen.print("\nCan't write area #%d", static_cast<int>(n));
         return false;
       }
+      new_tags.add(image);
       show_record(ctx.screen, stored_areatag(image), table[n].position);
       progress.update(static_cast<std::uint32_t>(n + 1));
     }
@@ -153,18 +171,26 @@ bool write_in_key_order(Context& ctx, const std::vector<SortKey>& table, RecordF
   return true;
 }
 
-// Everything of SORT between releasing the tag index and building it again.
-int sort_records(Context& ctx) {
+// Everything of SORT between taking the keys and building the tag index again; the index is
+// released once the keys are taken. `new_tags` gets the sorted file's tags.
+int sort_records(Context& ctx, TagIndexBuilder& new_tags) {
   const std::uint32_t count = record_count(ctx);
   std::vector<SortKey> table;
   try {
     table.reserve(count);
   } catch (const std::bad_alloc&) {
+    free_tag_index(ctx);
     ctx.screen.print("can't mallocate");
     (void)wait_for_key(ctx.terminal);
     return 1;
   }
-  if (!read_keys(ctx, count, table)) return 1;
+  // The index read at the start holds every key, unless the file has been written since or
+  // is another database than the one it was read from.
+  const bool index_holds_keys = ctx.db.tags.as_in_file && ctx.db.tags.count() == count;
+  if (index_holds_keys) keys_from_index(ctx, table);
+  free_tag_index(ctx);
+  if (!index_holds_keys && !read_keys(ctx, count, table)) return 1;
+  new_tags.reserve(count);  // once the old index is gone, not beside it
 
   sort_keys(table);
 
@@ -176,7 +202,7 @@ int sort_records(Context& ctx) {
   if (!ctx.db.seek_record(0)) return 1;
   work->set_write_behind(kWriteBehindBytes);
   RecordFileWriter sorted(*work);
-  if (!write_in_key_order(ctx, table, sorted)) return 1;
+  if (!write_in_key_order(ctx, table, sorted, new_tags)) return 1;
   std::size_t carried = 0;
   // The sorted file must be whole on disk before it may take the database's name; what the
   // buffer holds goes in before a partial record is carried behind the whole ones.
@@ -214,11 +240,16 @@ int sort_database(Context& ctx, std::string_view other_database) {
       return 1;
     }
   }
-  free_tag_index(ctx);
-  const int result = sort_records(ctx);
+  TagIndexBuilder new_tags;
+  const int result = sort_records(ctx, new_tags);
   // Built again on every way out, failures included: a run that goes on (OS, BATCH, more
-  // options) must still find the echoes of the database that is open now.
-  (void)build_tag_index(ctx);
+  // options) must still find the echoes of the database that is open now. The sorted file's
+  // tags serve only when it took the database's name whole: else they are read from the file.
+  if (result == 0) {
+    (void)adopt_tag_index(ctx, new_tags);
+  } else {
+    (void)build_tag_index(ctx);
+  }
   return result;
 }
 

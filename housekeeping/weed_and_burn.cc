@@ -124,17 +124,25 @@ namespace {
 // The current echo is left holding the last record read, as a pass reading one at a time
 // leaves it. 0, or 1 on a failure (told when it is the work file's). `history_lost` tells
 // whether a history entry of the pass could not be written (said once, when it happened).
-int burn_pass(Context& ctx, std::uint32_t count, RecordFileWriter& packed, bool& history_lost) {
+// `new_tags` gets the tags of the records written.
+int burn_pass(Context& ctx, std::uint32_t count, RecordFileWriter& packed, TagIndexBuilder& new_tags,
+              bool& history_lost) {
   ProgressCounter progress(ctx.terminal, ctx.clock, count);
   PassHistory history(ctx, progress);  // opened once for the pass, not once per burned echo
-  std::vector<std::uint8_t> block;
+  std::vector<std::uint8_t> scratch;
   for (std::uint32_t first = 0; first < count;) {
     std::uint32_t got = 0;
-    const bool whole = read_records(ctx, first, std::min(count - first, kRecordsPerBlock), block, got);
+    std::span<const std::uint8_t> block;
+    const bool whole = view_records(ctx, first, std::min(count - first, kRecordsPerBlock), scratch, block, got);
     // Records [from, to) of the block, back to back.
     const auto records = [&](std::uint32_t from, std::uint32_t to) {
-      return std::span<const std::uint8_t>(block).subspan(static_cast<std::size_t>(from) * kEchoSize,
-                                                          static_cast<std::size_t>(to - from) * kEchoSize);
+      return block.subspan(static_cast<std::size_t>(from) * kEchoSize, static_cast<std::size_t>(to - from) * kEchoSize);
+    };
+    // A run of kept records into the new file, their tags into its index.
+    const auto keep = [&](std::span<const std::uint8_t> kept) {
+      if (!packed.write(kept)) return false;
+      for (std::size_t at = 0; at < kept.size(); at += kEchoSize) new_tags.add(kept.subspan(at, kEchoSize));
+      return true;
     };
     std::uint32_t kept_from = 0;  // the run of kept records not yet in `packed`
     for (std::uint32_t r = 0; r < got; ++r) {
@@ -145,7 +153,7 @@ int burn_pass(Context& ctx, std::uint32_t count, RecordFileWriter& packed, bool&
       kept_from = r + 1;
       (void)read_echo_record(image, ctx.current_echo);
       // Burned only once every record before it is in the new file, as without the buffer.
-      if ((!kept.empty() && !packed.write(kept)) || !packed.push()) return report_unwritten_work(ctx);
+      if ((!kept.empty() && !keep(kept)) || !packed.push()) return report_unwritten_work(ctx);
       const ECHO& e = ctx.current_echo;
       log_activity(ctx, "Burned echo %s", e.areatag.str().c_str());
       history.append(today(ctx), e.areatag.view(), "burned", "Vellomar");
@@ -156,7 +164,7 @@ int burn_pass(Context& ctx, std::uint32_t count, RecordFileWriter& packed, bool&
     }
     if (got > 0) (void)read_echo_record(records(got - 1, got), ctx.current_echo);
     const std::span<const std::uint8_t> kept = records(kept_from, got);
-    if (!kept.empty() && !packed.write(kept)) return report_unwritten_work(ctx);
+    if (!kept.empty() && !keep(kept)) return report_unwritten_work(ctx);
     if (!whole) {
       progress.update(first + got);
       return 1;
@@ -172,8 +180,10 @@ int burn_records(Context& ctx, std::unique_ptr<File>& work, bool& index_built) {
   const std::uint32_t count = record_count(ctx);
   work->set_write_behind(kWriteBehindBytes);
   RecordFileWriter packed(*work);
+  TagIndexBuilder new_tags;
+  new_tags.reserve(count);
   bool history_lost = false;
-  if (burn_pass(ctx, count, packed, history_lost) != 0) return 1;
+  if (burn_pass(ctx, count, packed, new_tags, history_lost) != 0) return 1;
   // What the buffer holds goes in first: a partial record is carried behind the whole ones.
   if (!packed.flush(false).ok()) return report_unwritten_work(ctx);
   std::size_t carried = 0;
@@ -186,7 +196,13 @@ int burn_records(Context& ctx, std::unique_ptr<File>& work, bool& index_built) {
     ctx.screen.print("Error encountered while opening %s", ctx.db.path().c_str());
     return 1;
   }
-  (void)build_tag_index(ctx);
+  // The packed file's tags serve only when it took the database's name; else the index is
+  // read from the file that has it.
+  if (replaced.ok()) {
+    (void)adopt_tag_index(ctx, new_tags);
+  } else {
+    (void)build_tag_index(ctx);
+  }
   index_built = true;
   if (replaced.ok()) report_partial_record(ctx, carried);
   if (!replaced.ok()) {

@@ -108,6 +108,90 @@ TEST_F(DatabaseTest, IndexHoldsEveryTagInFileOrder) {
   EXPECT_EQ(ctx().current_echo, echoes[2]);
 }
 
+// The index a pass hands over must leave everything as building it from the file does:
+// the same message, tags, first letters, marks, last record loaded and position.
+TEST(TagIndexBuilder, AdoptedIndexIsTheOneTheFileWouldGive) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> tags;
+    std::size_t fed;          // records given to the builder, from the first on
+    std::size_t partial;      // bytes of a cut-off record behind the whole ones
+    bool reads_whole_file;    // the builder is short of records: the file is read after all
+  };
+  const Case cases[] = {
+      {"every record", {"ZEBRA", "apple", "MANGO"}, 3, 0, false},
+      {"a partial record behind", {"ONE", "TWO"}, 2, 1000, false},
+      {"one record", {"SOLE"}, 1, 0, false},
+      {"the builder a record short", {"A", "B", "C"}, 2, 0, true},
+      {"the builder empty", {"A", "B"}, 0, 0, true},
+      {"an empty file", {}, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ECHO> echoes;
+    for (const char* tag : c.tags) echoes.push_back(make_echo(tag, tag));
+    const std::string tail = echo_image(make_echo("CUT")).substr(0, c.partial);
+    const std::string bytes = database_bytes(echoes, tail);
+
+    TestContext read_tc("x");
+    read_tc.write("VELLOMAR.DAT", bytes);
+    Context& read_ctx = *read_tc.ctx;
+    ASSERT_EQ(open_database(read_ctx, "VELLOMAR.DAT"), 0);
+    ASSERT_EQ(build_tag_index(read_ctx), 0);
+
+    TestContext tc("x");
+    tc.write("VELLOMAR.DAT", bytes);
+    FaultFileSystem fs(*tc.fs);
+    Context ctx(fs, tc.clock, tc.terminal, tc.runner);
+    ASSERT_EQ(open_database(ctx, "VELLOMAR.DAT"), 0);
+    TagIndexBuilder built;
+    built.reserve(static_cast<std::uint32_t>(c.fed));
+    for (std::size_t i = 0; i < c.fed; ++i) {
+      const std::string image = echo_image(echoes[i]);
+      built.add(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(image.data()), image.size()));
+    }
+    EXPECT_EQ(built.count(), c.fed);
+    ASSERT_EQ(adopt_tag_index(ctx, built), 0);
+
+    EXPECT_EQ(tc.terminal.output, read_tc.terminal.output);
+    const TagIndex& got = ctx.db.tags;
+    const TagIndex& want = read_ctx.db.tags;
+    EXPECT_EQ(got.index, want.index);
+    EXPECT_EQ(got.keys, want.keys);
+    EXPECT_EQ(got.picks, want.picks);
+    EXPECT_EQ(got.as_in_file, want.as_in_file);
+    EXPECT_EQ(ctx.current_echo, read_ctx.current_echo);
+    EXPECT_EQ(ctx.db.position(), read_ctx.db.position());
+    if (c.reads_whole_file) {
+      EXPECT_GE(fs.reads("VELLOMAR.DAT"), c.tags.size()) << "each record read (a view is a read here)";
+    } else {
+      EXPECT_LE(fs.reads("VELLOMAR.DAT"), 1u) << "at most the last record, to load it";
+    }
+  }
+}
+
+// Every write may change a tag, so the index no longer vouches for the file behind it.
+TEST_F(DatabaseTest, IndexStopsMatchingTheFileAtAnyWrite) {
+  open_with(database_bytes({make_echo("A"), make_echo("B")}));
+  EXPECT_TRUE(ctx().db.tags.as_in_file);
+  ASSERT_EQ(read_echo(ctx(), 0), 0);
+  ASSERT_EQ(rewrite_current(ctx()), 0);
+  EXPECT_FALSE(ctx().db.tags.as_in_file) << "after a rewrite";
+
+  ASSERT_EQ(build_tag_index(ctx()), 0);
+  ASSERT_EQ(append_echo(ctx()), 0);
+  EXPECT_FALSE(ctx().db.tags.as_in_file) << "after an append";
+
+  ASSERT_EQ(build_tag_index(ctx()), 0);
+  tc_.write("OTHER.DAT", database_bytes({make_echo("C")}));
+  ASSERT_TRUE(ctx().db.switch_to(ctx().fs, "OTHER.DAT").ok());
+  EXPECT_FALSE(ctx().db.tags.as_in_file) << "after a switch to another file";
+
+  ASSERT_EQ(build_tag_index(ctx()), 0);
+  ASSERT_EQ(open_database(ctx(), "VELLOMAR.DAT"), 0);
+  EXPECT_FALSE(ctx().db.tags.as_in_file) << "after opening a file again";
+}
+
 TEST_F(DatabaseTest, RebuildingReplacesTheOldIndex) {
   open_with(database_bytes({make_echo("A"), make_echo("B")}));
   ctx().db.tags.picks[1] = 1;

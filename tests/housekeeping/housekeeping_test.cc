@@ -300,7 +300,13 @@ TEST_F(Housekeeping, PackBurnsDeletedEchoesAndOnlyPlainRuleFiles) {
   EXPECT_EQ(h[1].action.str(), "burned");
   EXPECT_EQ(h[2].areatag.str(), "NO.RULES");
   EXPECT_EQ(h[3].areatag.str(), "SNEAKY");
-  EXPECT_EQ(ctx().db.tags.count(), 2u);
+  // The new index holds the kept tags in their new places, as a read of the packed file would.
+  ASSERT_EQ(ctx().db.tags.count(), 2u);
+  EXPECT_EQ(ctx().db.tags.index[0].str(), "KEEP");
+  EXPECT_EQ(ctx().db.tags.index[1].str(), "UNLISTED");
+  EXPECT_EQ(ctx().db.tags.keys, "KU");
+  EXPECT_EQ(ctx().db.tags.picks, std::vector<std::uint8_t>(2, 0));
+  EXPECT_EQ(ctx().current_echo.areatag.str(), "UNLISTED") << "the last record loaded";
   EXPECT_EQ(find_echo(ctx(), "UNLISTED"), 0);
   EXPECT_EQ(tc.terminal.output.substr(0, 23), "\nBurning deleted echoes");
 }
@@ -453,7 +459,7 @@ TEST(StoredFields, LieWhereTheDecodedRecordHasThem) {
   }
 }
 
-TEST(ReadRecords, ReadsWholeBlocksAndAroundABadSpotRecordByRecord) {
+TEST(ReadRecords, ReadsAndViewsWholeBlocksAndAroundABadSpotRecordByRecord) {
   struct Case {
     const char* name;
     std::int64_t bad_spot;  // -1: none
@@ -486,6 +492,13 @@ TEST(ReadRecords, ReadsWholeBlocksAndAroundABadSpotRecordByRecord) {
     const std::string expected = file.substr(c.first * kEchoSize, got * kEchoSize);
     EXPECT_EQ(std::string(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected)
         << c.name;
+    // The view of the same records gives the same, wherever it finds them.
+    std::vector<std::uint8_t> scratch;
+    std::span<const std::uint8_t> records;
+    got = 99;
+    EXPECT_EQ(view_records(ctx, c.first, c.wanted, scratch, records, got), c.expected_got == c.wanted) << c.name;
+    ASSERT_EQ(got, c.expected_got) << c.name;
+    EXPECT_EQ(std::string(records.begin(), records.end()), expected) << c.name;
   }
 }
 
@@ -535,16 +548,80 @@ TEST_F(Housekeeping, SortReadsRecordsThatFollowEachOtherTogether) {
   std::vector<ECHO> sorted = echoes;
   std::sort(sorted.begin(), sorted.end(), [](const ECHO& a, const ECHO& b) { return a.areatag.str() < b.areatag.str(); });
   EXPECT_EQ(stored(), database_bytes(sorted));
-  // Both passes read blocks, not records. The index built again behind them takes its
-  // records one view at a time, which a real file serves from its own block; through this
-  // file system each view is a read, so the index build's count is taken apart.
-  const std::size_t sort_reads = fs.reads("VELLOMAR.DAT") - reads_before;
-  const std::size_t index_before = fs.reads("VELLOMAR.DAT");
-  ASSERT_EQ(build_tag_index(ctx), 0);
-  const std::size_t index_reads = fs.reads("VELLOMAR.DAT") - index_before;
-  ASSERT_LE(index_reads, sort_reads);
-  EXPECT_LT(sort_reads - index_reads, 200u);
+  // Both passes read blocks, not records; the index built again behind them takes the tags
+  // the second pass wrote, so it reads only the last record, to leave it loaded.
+  EXPECT_LT(fs.reads("VELLOMAR.DAT") - reads_before, 200u);
+  ASSERT_EQ(ctx.db.tags.count(), sorted.size());
+  for (std::size_t i = 0; i < sorted.size(); ++i) EXPECT_EQ(ctx.db.tags.index[i], sorted[i].areatag) << i;
 }
+
+// The start-up index holds the keys SORT needs, unless the file was written since or SORT
+// works on another database; the order must come from the file's tags in every case.
+struct SortKeySourceCase {
+  const char* name;
+  bool index_at_start;  // built before SORT, as start-up does
+  bool rename_first;    // a record's tag rewritten behind the index's back
+  bool key_pass_read;   // whether SORT's first pass reads the file
+};
+
+class SortKeySource : public ::testing::TestWithParam<SortKeySourceCase> {};
+
+TEST_P(SortKeySource, SortsByTheFilesTagsAndReadsOnlyWhenTheIndexMayDiffer) {
+  TestContext tc;
+  FaultFileSystem fs(*tc.fs);
+  Context ctx(fs, tc.clock, tc.terminal, tc.runner);
+  std::vector<ECHO> echoes;
+  for (int i = 0; i < 300; ++i) echoes.push_back(make_echo(format_tag((i * 7919) % 300)));
+  tc.write("VELLOMAR.DAT", database_bytes(echoes));
+  ASSERT_EQ(open_database(ctx, "VELLOMAR.DAT"), 0);
+  if (GetParam().index_at_start) {
+    ASSERT_EQ(build_tag_index(ctx), 0);
+  }
+  if (GetParam().rename_first) {
+    // The first record becomes the last in key order; the index still has its old tag.
+    ASSERT_EQ(read_echo(ctx, 0), 0);
+    ctx.current_echo.areatag.assign("ZZZ");
+    ASSERT_EQ(rewrite_current(ctx), 0);
+    echoes[0].areatag.assign("ZZZ");
+  }
+  const std::size_t reads_before = fs.reads("VELLOMAR.DAT");
+  const std::string screen_before = tc.terminal.output;
+  ASSERT_EQ(sort_database(ctx, ""), 0);
+  std::vector<ECHO> sorted = echoes;
+  std::sort(sorted.begin(), sorted.end(), [](const ECHO& a, const ECHO& b) { return a.areatag.str() < b.areatag.str(); });
+  EXPECT_EQ(tc.read("VELLOMAR.DAT"), database_bytes(sorted));
+  // Either way each key is shown in file order, the first pass's line per record.
+  const std::string screen = tc.terminal.output.substr(screen_before.size());
+  EXPECT_NE(screen.find(echoes[0].areatag.str() + " (0)\r"), std::string::npos);
+  EXPECT_NE(screen.find(echoes[299].areatag.str() + " (" + std::to_string(299 * kEchoSize) + ")\r"), std::string::npos);
+  // A pass over 300 records reads a few blocks; the second pass reads records in key order.
+  const std::size_t reads = fs.reads("VELLOMAR.DAT") - reads_before;
+  std::size_t second_pass_reads = 0;
+  {
+    TestContext again;
+    FaultFileSystem again_fs(*again.fs);
+    Context again_ctx(again_fs, again.clock, again.terminal, again.runner);
+    again.write("VELLOMAR.DAT", database_bytes(echoes));
+    ASSERT_EQ(open_database(again_ctx, "VELLOMAR.DAT"), 0);
+    const std::size_t before = again_fs.reads("VELLOMAR.DAT");
+    ASSERT_EQ(sort_database(again_ctx, ""), 0);  // no index: the key pass reads
+    second_pass_reads = again_fs.reads("VELLOMAR.DAT") - before;
+  }
+  if (GetParam().key_pass_read) {
+    EXPECT_EQ(reads, second_pass_reads);
+  } else {
+    EXPECT_LT(reads, second_pass_reads) << "the keys came from the index";
+  }
+  ASSERT_EQ(ctx.db.tags.count(), sorted.size());
+  EXPECT_EQ(ctx.db.tags.index.back(), sorted.back().areatag);
+  EXPECT_EQ(ctx.current_echo, sorted.back()) << "the last record loaded, as after a pass";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SortKeySource,
+                         ::testing::Values(SortKeySourceCase{"IndexFromStartUp", true, false, false},
+                                           SortKeySourceCase{"NoIndex", false, false, true},
+                                           SortKeySourceCase{"TagRewrittenSinceTheIndex", true, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct BadSpotCase {
   const char* name;
