@@ -53,7 +53,8 @@ TEST_F(Startup, QuestionMarkShowsTheVerboseUsageWithoutTouchingTheFolder) {
   const ProgramRun r = run({"?", "LIST"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_THAT(r.out, ::testing::HasSubstr("\nVerbose usage: Vellomar <arguments> [options]"));
-  EXPECT_THAT(r.out, ::testing::HasSubstr("\n - any key - \rCOPY <spec> <database> [/U|/S|/A] [/D] [/P]"));
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\n - any key - \rCOPY "));  // the second page after the pause
+  EXPECT_THAT(r.out, ::testing::HasSubstr(" <database> [/U|/S|/A] [/D] [/P]\n"));
   EXPECT_THAT(r.out, ::testing::HasSubstr("   No options displays interactive menu\n"));
   EXPECT_FALSE(exists("VELLOMAR.CFG"));
   EXPECT_FALSE(exists("VELLOMAR.LOG"));

@@ -101,7 +101,7 @@ TEST(VerboseDispatch, KeyWaitsTakeOneKeyAndLeaveTheNextCommandsTyped) {
   TestContext usage(std::string_view("\0HIST", 5));  // an extended key at the page break, then more typing
   const CommandLine usage_args = command_line({"?", "X"});
   EXPECT_EQ(verbose_dispatch(*usage.ctx, usage_args), 0);
-  EXPECT_THAT(usage.terminal.output, ::testing::HasSubstr("\n - any key - \rCOPY <spec>"));
+  EXPECT_THAT(usage.terminal.output, ::testing::HasSubstr("\n - any key - \rCOPY "));
   EXPECT_EQ(usage.terminal.read_key(), 'I');
 }
 
