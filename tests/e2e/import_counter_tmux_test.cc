@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/echo_record.h"
+#include "tests/support/records.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_context.h"
 #include "tests/support/tmux.h"
@@ -55,9 +56,7 @@ class ImportCounter : public ::testing::Test {
     ECHO e;
     e.version = 3;
     e.areatag.assign("SEED");
-    const std::vector<std::uint8_t> image = write_echo_record(e);
-    std::ofstream(keeper + "/VELLOMAR.DAT", std::ios::binary)
-        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    std::ofstream(keeper + "/VELLOMAR.DAT", std::ios::binary) << database_bytes({e});
     std::ofstream list(keeper + "/LONG.CUT", std::ios::binary);
     for (int n = 1; n <= kEntries; ++n) {
       char tag[16];

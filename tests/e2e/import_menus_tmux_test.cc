@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/echo_record.h"
+#include "tests/support/records.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_context.h"
 #include "tests/support/tmux.h"
@@ -31,9 +32,7 @@ class ImportMenus : public ::testing::Test {
     ECHO e;
     e.version = 3;
     e.areatag.assign("SEED");
-    const std::vector<std::uint8_t> image = write_echo_record(e);
-    std::ofstream(keeper + "/VELLOMAR.DAT", std::ios::binary)
-        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    std::ofstream(keeper + "/VELLOMAR.DAT", std::ios::binary) << database_bytes({e});
     std::ofstream(keeper + "/OLD.LST", std::ios::binary)
         << "**FAMILY.CHAT *(CFN) Chat for families\r\nJohn Doe 123/45 / 123/46\r\n"
            " Traffic: 120/mo Rest: None\r\n Last Update: 3/99\r\n";
