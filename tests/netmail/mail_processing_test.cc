@@ -186,17 +186,8 @@ TEST_F(MailTest, AQueryAnswerCutShortIsRemovedAndTheRunEndsNonZero) {
     t.write("MAIL/1.MSG", m->bytes());
     testing::FaultFileSystem full(*t.fs);
     full.full_after("2.MSG", 300);  // the header and the control lines fit, the answer does not
-    Context run_ctx(full, t.clock, t.terminal, t.runner);
-    run_ctx.cfg = ctx().cfg;
-    ASSERT_EQ(open_activity_log(run_ctx), 0);
-    ASSERT_EQ(open_error_log(run_ctx), 0);
-    ASSERT_EQ(open_database(run_ctx, kDatabase), 0);
-    ASSERT_EQ(build_tag_index(run_ctx), 0);
     NetmailState writer;
-    (void)highmail(run_ctx.fs, run_ctx.cfg, run_ctx.screen, writer);
-    (void)highrcvd(run_ctx.fs, run_ctx.cfg, run_ctx.screen, writer);
-    t.terminal.output.clear();
-    OrEnd<int> r = process_mail(run_ctx, writer, std::nullopt);
+    OrEnd<int> r = run_msgs_over(full, writer);
 
     EXPECT_TRUE(names("MAIL").empty()) << "the query is finished and no answer is left cut short";
     EXPECT_TRUE(printed("\nCan't write MAIL\\2.MSG")) << t.terminal.output;
@@ -346,16 +337,7 @@ TEST_F(MailTest, RepliesMarksAndCopiesThatCannotBeWrittenAreSaidAndTheRunEndsNon
   full.fail(testing::FileOp::kWrite, "2.MSG", 0, ENOSPC);
   full.full_after("3.MSG", 400);
   full.full_after("4.MSG", 400);
-  Context run_ctx(full, t.clock, t.terminal, t.runner);
-  run_ctx.cfg = ctx().cfg;
-  ASSERT_EQ(open_activity_log(run_ctx), 0);
-  ASSERT_EQ(open_error_log(run_ctx), 0);
-  ASSERT_EQ(open_database(run_ctx, kDatabase), 0);
-  ASSERT_EQ(build_tag_index(run_ctx), 0);
-  (void)highmail(run_ctx.fs, run_ctx.cfg, run_ctx.screen, netmail);
-  (void)highrcvd(run_ctx.fs, run_ctx.cfg, run_ctx.screen, netmail);
-  t.terminal.output.clear();
-  OrEnd<int> r = process_mail(run_ctx, netmail, std::nullopt);
+  OrEnd<int> r = run_msgs_over(full, netmail);
 
   // Both submissions stay applied and both messages are gone, as for any handled message.
   const std::vector<ECHO> echoes = records();

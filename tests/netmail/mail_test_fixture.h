@@ -124,6 +124,20 @@ class MailTest : public ::testing::Test {
     t.terminal.output.clear();
     return process_mail(ctx(), netmail, std::nullopt);
   }
+  // The same run over another file system (one that fails where the test says), in a
+  // context of its own with the fixture's configuration, logs and database.
+  OrEnd<int> run_msgs_over(FileSystem& fs, NetmailState& writer) {
+    Context run_ctx(fs, t.clock, t.terminal, t.runner);
+    run_ctx.cfg = ctx().cfg;
+    EXPECT_EQ(open_activity_log(run_ctx), 0);
+    EXPECT_EQ(open_error_log(run_ctx), 0);
+    EXPECT_EQ(open_database(run_ctx, kDatabase), 0);
+    EXPECT_EQ(build_tag_index(run_ctx), 0);
+    (void)highmail(run_ctx.fs, run_ctx.cfg, run_ctx.screen, writer);
+    (void)highrcvd(run_ctx.fs, run_ctx.cfg, run_ctx.screen, writer);
+    t.terminal.output.clear();
+    return process_mail(run_ctx, writer, std::nullopt);
+  }
   // The names in a folder, sorted.
   std::vector<std::string> names(const std::string& folder) {
     std::vector<DirEntry> found;

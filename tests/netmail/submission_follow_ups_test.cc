@@ -286,17 +286,8 @@ TEST_F(SubmissionFollowUps, AFollowUpThatCannotBeWrittenIsSaidAndTheRunEndsNonZe
     send("TAG foo\rTITLE Changed title\rPASS secret\r");
     testing::FaultFileSystem faulty(*t.fs);
     faulty.fail(c.op, c.file, c.nth, ENOSPC);
-    Context run_ctx(faulty, t.clock, t.terminal, t.runner);
-    run_ctx.cfg = ctx().cfg;
-    ASSERT_EQ(open_activity_log(run_ctx), 0);
-    ASSERT_EQ(open_error_log(run_ctx), 0);
-    ASSERT_EQ(open_database(run_ctx, kDatabase), 0);
-    ASSERT_EQ(build_tag_index(run_ctx), 0);
     NetmailState writer;
-    (void)highmail(run_ctx.fs, run_ctx.cfg, run_ctx.screen, writer);
-    (void)highrcvd(run_ctx.fs, run_ctx.cfg, run_ctx.screen, writer);
-    t.terminal.output.clear();
-    OrEnd<int> r = process_mail(run_ctx, writer, std::nullopt);
+    OrEnd<int> r = run_msgs_over(faulty, writer);
 
     EXPECT_EQ(records()[0].ShortDesc.view(), "Changed title");
     EXPECT_TRUE(printed("\nCan't write "s + c.path)) << t.terminal.output;
