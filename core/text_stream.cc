@@ -49,6 +49,24 @@ void TextStream::write_spaces_past_buffer(std::size_t count) {
 
 void ScreenStream::take(std::string_view text) { screen_.put(text); }
 
+TextBuffer::TextBuffer(std::size_t start_size) : buffer_(start_size) {
+  set_buffer(buffer_.data(), buffer_.data(), buffer_.data() + buffer_.size());
+}
+
+void TextBuffer::write_to(TextStream& out) {
+  if (buffered().empty()) return;
+  out.write(buffered());
+  clear_buffer();
+}
+
+// A piece past the end of the buffer: it grows to hold it and what is there already.
+void TextBuffer::take(std::string_view text) {
+  const std::size_t length = buffered().size();
+  buffer_.resize(2 * (length + text.size()));
+  set_buffer(buffer_.data(), buffer_.data() + length, buffer_.data() + buffer_.size());
+  write(text);
+}
+
 TextFileStream::TextFileStream(std::unique_ptr<File> file)
     : file_(std::move(file)), text_(new char[kBufferSize]), lines_(new char[2 * kBufferSize]) {
   set_buffer(text_.get(), text_.get(), text_.get() + kBufferSize);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -130,6 +131,23 @@ class ScreenStream final : public TextStream {
 
  private:
   Screen& screen_;
+};
+
+// Text put together in memory, to go on to another stream in one write: a layout writes a
+// few dozen short pieces for every record, and a file or the screen takes them cheapest at
+// once. The buffer grows to hold whatever is written and keeps its size for the next text.
+class TextBuffer : public TextStream {
+ public:
+  explicit TextBuffer(std::size_t start_size);
+  std::size_t size() const { return buffered().size(); }
+  // What was written since the last call, to `out` in one piece.
+  void write_to(TextStream& out);
+
+ protected:
+  void take(std::string_view text) override;
+
+ private:
+  std::vector<char> buffer_;
 };
 
 class StringStream final : public TextStream {

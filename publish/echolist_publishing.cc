@@ -1,7 +1,6 @@
 #include "publish/echolist_publishing.h"
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 
 #include "console/progress_counter.h"
@@ -177,33 +176,6 @@ void index_row(TextStream& out, const ECHO& e, bool a_to_z, const std::string& e
   out.write("</td></tr>");
 }
 
-// An HTML entry or index row put together in memory, to go to its file in one write: an
-// entry is some seventy pieces, and a file stream's cost is mostly per write. Kept for the
-// whole pass, so its memory is taken once.
-class PieceBuffer final : public TextStream {
- public:
-  PieceBuffer() : buffer_(4096) {  // an entry of the generated lists is about 1,300 bytes
-    set_buffer(buffer_.data(), buffer_.data(), buffer_.data() + buffer_.size());
-  }
-  // The text put together since the last call, written to `out`.
-  void write_to(TextStream& out) {
-    out.write(buffered());
-    clear_buffer();
-  }
-
- protected:
-  // A piece past the end of the buffer: it grows to hold it.
-  void take(std::string_view text) override {
-    const std::size_t length = buffered().size();
-    buffer_.resize(2 * (length + text.size()));
-    set_buffer(buffer_.data(), buffer_.data() + length, buffer_.data() + buffer_.size());
-    write(text);
-  }
-
- private:
-  std::vector<char> buffer_;
-};
-
 void write_head(TextStream& out, const NetmailState& frames) {
   if (!frames.frame_header.empty()) {
     out.write(frames.frame_header);
@@ -370,8 +342,10 @@ int publish_html(Context& ctx, NetmailState& frames, bool a_to_z) {
   out.write(kTopAnchor);
   out.write("\n<TABLE WIDTH=85%>");
 
-  // Each index row and entry is put together first and goes to its file in one write.
-  PieceBuffer pieces;
+  // Each index row and entry (some seventy pieces) is put together first and goes to its
+  // file in one write; the buffer is kept for the whole pass, so its memory is taken once.
+  // An entry of the generated lists is about 1,300 bytes.
+  TextBuffer pieces(4096);
   const auto write_row = [&](const ECHO& e, TextStream& to) {
     index_row(pieces, e, a_to_z, extension);
     pieces.write_to(to);

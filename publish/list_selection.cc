@@ -68,39 +68,23 @@ bool is_deleted(const ECHO& e) { return e.ActiveStatus == kStatusDeleted; }
 // listing a record at a time instead of a few dozen pieces per record, or, when nothing can
 // pause the listing, many records at a time (the screen then follows the cursor through the
 // last line of each batch only). Whatever is held is handed on when the buffer goes.
-class EntryBuffer final : public TextStream {
+class EntryBuffer final : public TextBuffer {
  public:
   // Room for a batch and the entry that completes it, so the buffer seldom needs to grow.
   EntryBuffer(TextStream& out, std::size_t hand_on_size)
-      : out_(out), hand_on_size_(hand_on_size), text_(hand_on_size + kStartSize) {
-    set_buffer(text_.data(), text_.data(), text_.data() + text_.size());
-  }
+      : TextBuffer(hand_on_size + kStartSize), out_(out), hand_on_size_(hand_on_size) {}
   ~EntryBuffer() override { hand_on(); }
   bool failed() const override { return out_.failed(); }
   // Called behind each entry.
   void entry_done() {
-    if (buffered().size() >= hand_on_size_) hand_on();
+    if (size() >= hand_on_size_) hand_on();
   }
-  void hand_on() {
-    if (buffered().empty()) return;
-    out_.write(buffered());
-    clear_buffer();
-  }
-
- protected:
-  // Entries longer than the buffer: it grows to hold them.
-  void take(std::string_view text) override {
-    const std::size_t length = buffered().size();
-    text_.resize(2 * (length + text.size()));
-    set_buffer(text_.data(), text_.data() + length, text_.data() + text_.size());
-    write(text);
-  }
+  void hand_on() { write_to(out_); }
 
  private:
   static constexpr std::size_t kStartSize = 8192;  // a long entry with a full description
   TextStream& out_;
   std::size_t hand_on_size_;
-  std::vector<char> text_;  // the buffer
 };
 
 // Without a person at a terminal keyboard no key pauses a list (see pause_on_key), so the
