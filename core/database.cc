@@ -118,6 +118,7 @@ Status Database::switch_to(FileSystem& fs, const std::string& path) {
   path_ = path;
   read_only_ = read_only;
   tags.as_in_file = false;  // the index is still the old file's
+  tags.pending = 0;         // and no pass over the new one may add to it
   return Status();
 }
 
@@ -146,6 +147,8 @@ bool Database::seek_record(std::uint32_t n) {
   return file_ && file_->seek(static_cast<std::int64_t>(n) * kRecordBytes).ok();
 }
 
+bool Database::seek_position(std::int64_t byte) { return file_ && file_->seek(byte).ok(); }
+
 bool Database::read_bytes(std::span<std::uint8_t> buffer, std::size_t& got) {
   got = 0;
   return file_ && read_fully(*file_, buffer, got);
@@ -161,7 +164,17 @@ bool Database::read_next(ECHO& echo) {
   const std::int64_t start = file_->tell();
   std::array<std::uint8_t, kEchoSize> scratch;
   std::span<const std::uint8_t> image;
-  if (file_->read_view(scratch, image).ok() && read_echo_record(image, echo)) return true;
+  const bool pending_one = tags.pending != 0 && start == static_cast<std::int64_t>(tags.count()) * kRecordBytes;
+  if (file_->read_view(scratch, image).ok() && read_echo_record(image, echo)) {
+    if (pending_one) {
+      tags.add(stored_tag(image));
+      --tags.pending;
+    }
+    return true;
+  }
+  // The file was there to be read in full when the index was left pending: a record of it
+  // that cannot be read now is what a failed index build would have been.
+  if (pending_one) tags.pending_read_failed = true;
   (void)file_->seek(start);
   return false;
 }
@@ -245,8 +258,11 @@ void TagIndexBuilder::add(std::span<const std::uint8_t> image) {
 
 namespace {
 
-// build_tag_index, with the tags from `built` when it counts the file's records.
-int install_tag_index(Context& ctx, TagIndex* built) {
+enum class IndexFrom { kFile, kBuilt, kFirstPass };
+
+// build_tag_index, with the tags from `built` when it counts the file's records, or left
+// pending for the command's first pass.
+int install_tag_index(Context& ctx, IndexFrom from, TagIndex* built) {
   free_tag_index(ctx);
   if (!ctx.db.seek_record(0)) return 1;
   const std::uint32_t count = record_count(ctx);
@@ -260,8 +276,16 @@ int install_tag_index(Context& ctx, TagIndex* built) {
   ctx.screen.flush();
   // The buffer stays with the file for the run, so every later pass reads in blocks too.
   if (!ctx.db.set_read_buffer(kReadBufferSize).ok()) ctx.screen.print("%s", kNoReadBuffer);
-  if (built != nullptr && built->count() == count) {
-    ctx.db.tags = std::move(*built);
+  if (from == IndexFrom::kFirstPass || (from == IndexFrom::kBuilt && built->count() == count)) {
+    if (from == IndexFrom::kBuilt) {
+      ctx.db.tags = std::move(*built);
+    } else {
+      TagIndex& tags = ctx.db.tags;
+      tags.index.reserve(count);
+      tags.keys.reserve(count);
+      tags.picks.reserve(count);
+      tags.pending = count;
+    }
     // Left as a pass over the file leaves it: the last record loaded, the position behind it.
     if (!ctx.db.read(count - 1, ctx.current_echo)) {
       free_tag_index(ctx);
@@ -277,9 +301,32 @@ int install_tag_index(Context& ctx, TagIndex* built) {
 
 }  // namespace
 
-int build_tag_index(Context& ctx) { return install_tag_index(ctx, nullptr); }
+int build_tag_index(Context& ctx) { return install_tag_index(ctx, IndexFrom::kFile, nullptr); }
 
-int adopt_tag_index(Context& ctx, TagIndexBuilder& built) { return install_tag_index(ctx, &built.tags_); }
+int adopt_tag_index(Context& ctx, TagIndexBuilder& built) {
+  return install_tag_index(ctx, IndexFrom::kBuilt, &built.tags_);
+}
+
+int defer_tag_index(Context& ctx) { return install_tag_index(ctx, IndexFrom::kFirstPass, nullptr); }
+
+int complete_tag_index(Context& ctx) {
+  TagIndex& tags = ctx.db.tags;
+  if (tags.pending == 0) return 0;
+  const std::int64_t back = ctx.db.position();
+  bool read = ctx.db.seek_record(tags.count());
+  std::array<std::uint8_t, kEchoSize> scratch;
+  while (read && tags.pending != 0) {
+    std::span<const std::uint8_t> image;
+    read = ctx.db.read_view(scratch, image) && image.size() == kEchoSize;
+    if (read) {
+      tags.add(stored_tag(image));
+      --tags.pending;
+    }
+  }
+  if (!read) tags.pending_read_failed = true;
+  (void)ctx.db.seek_position(back);
+  return read ? 0 : 1;
+}
 
 void free_tag_index(Context& ctx) { ctx.db.tags.clear(); }
 
@@ -299,6 +346,7 @@ int find_echo(Context& ctx, std::optional<std::string_view> tag) {
     typed = ask_for_tag(ctx);
     tag = typed;
   }
+  if (complete_tag_index(ctx) != 0) return 1;
   const TagIndex& tags = ctx.db.tags;
   const std::size_t length = tag->size();
   for (std::uint32_t i = 0; i < tags.count(); ++i) {

@@ -28,12 +28,27 @@ struct TagIndex {
   // Whether the index is known to hold every record's tag as the file has it: set when it is
   // built, cleared by any write to the file, which may change a tag or add one.
   bool as_in_file = false;
+  // Records whose tags are still to be added, in file order behind the last one held. A
+  // command that reads every record in turn anyway (a list, a publication) may be left to
+  // gather them as it reads, so the file is read once; complete_tag_index reads the rest
+  // when a tag is wanted before that.
+  std::uint32_t pending = 0;
+  // A pending record could not be read: the index that start-up left to the command
+  // could not be built.
+  bool pending_read_failed = false;
   std::uint32_t count() const { return static_cast<std::uint32_t>(index.size()); }
+  void add(const FixedText<36>& tag) {
+    index.push_back(tag);
+    keys.push_back(tag.first());
+    picks.push_back(0);
+  }
   void clear() {
     index.clear();
     keys.clear();
     picks.clear();
     as_in_file = false;
+    pending = 0;
+    pending_read_failed = false;
   }
 };
 
@@ -77,6 +92,8 @@ class Database {
   std::int64_t position() const { return file_ ? file_->tell() : -1; }
   // Positions at record n (n = record_count() is behind the last whole record).
   bool seek_record(std::uint32_t n);
+  // Back to a byte position taken from position().
+  bool seek_position(std::int64_t byte);
   // Up to buffer.size() bytes from the position; `got` the bytes read. False on a read error.
   bool read_bytes(std::span<std::uint8_t> buffer, std::size_t& got);
   // scratch.size() bytes from the position (fewer only at the end), where the read buffer
@@ -84,6 +101,7 @@ class Database {
   bool read_view(std::span<std::uint8_t> scratch, std::span<const std::uint8_t>& bytes);
   // The record at the position into `echo`, the position then behind it. A short or failed
   // read leaves `echo` and the position as they were (a partial record is never loaded).
+  // The next pending record of the tag index adds its tag.
   bool read_next(ECHO& echo);
   // Record n into `echo`, the position behind it.
   bool read(std::uint32_t n, ECHO& echo);
@@ -116,6 +134,13 @@ inline constexpr int kWrongDatabaseVersionCode = 13;
 // database is then closed.
 MaybeEnd check_database_version(Context& ctx);
 int build_tag_index(Context& ctx);  // 0 built, 1 failure
+// As build_tag_index, but for a command that reads every record in turn from the first: the
+// same messages, the last record loaded and the position behind it, every record's tag left
+// pending, to be gathered by that pass (one read of the file instead of two).
+int defer_tag_index(Context& ctx);
+// Reads the tags still pending (the position and the current echo stay as they are); every
+// look at the index goes through here first. 0, or 1 when a record could not be read.
+int complete_tag_index(Context& ctx);
 // As build_tag_index (the same messages, the last record loaded and the position behind it),
 // the tags taken from `built` instead of the file. When `built` does not count the records
 // the file holds, they are read from the file after all.

@@ -51,6 +51,9 @@ void keep_rule_file_unique(Context& ctx) {
 
 // One more element for the record just appended, so the index need not be built anew.
 void extend_tag_index(Context& ctx) {
+  // The new record's element goes behind all the others; while some are missing it is left
+  // to be read with them.
+  if (complete_tag_index(ctx) != 0) return;
   TagIndex& tags = ctx.db.tags;
   tags.index.push_back(ctx.current_echo.areatag);
   tags.keys.push_back(ctx.current_echo.areatag.first());
@@ -59,6 +62,7 @@ void extend_tag_index(Context& ctx) {
 
 // With fewer than three records the missing places show as empty texts: ", , NEWTAG".
 void print_add_check(Context& ctx) {
+  (void)complete_tag_index(ctx);
   const TagIndex& tags = ctx.db.tags;
   std::string last[3];
   const std::size_t n = tags.index.size();

@@ -186,7 +186,8 @@ int sort_records(Context& ctx, TagIndexBuilder& new_tags) {
   }
   // The index read at the start holds every key, unless the file has been written since or
   // is another database than the one it was read from.
-  const bool index_holds_keys = ctx.db.tags.as_in_file && ctx.db.tags.count() == count;
+  const bool index_holds_keys =
+      ctx.db.tags.as_in_file && ctx.db.tags.pending == 0 && ctx.db.tags.count() == count;
   if (index_holds_keys) keys_from_index(ctx, table);
   free_tag_index(ctx);
   if (!index_holds_keys && !read_keys(ctx, count, table)) return 1;

@@ -81,6 +81,15 @@ bool command_matches(const CommandRow& row, std::string_view command) {
   return starts_with_ignoring_case(command, row.word);
 }
 
+bool runs_a_pass_over_the_database(const CommandLine& args) {
+  if (args.argc < 2) return false;
+  // The row verbose_dispatch would run: the first that matches.
+  for (const CommandRow& row : kVerboseCommands) {
+    if (command_matches(row, args.slot(1))) return row.handler == cmd_list || row.handler == cmd_publish;
+  }
+  return false;
+}
+
 void print_help_lines(Context& ctx, std::string_view command) {
   for (const CommandRow& row : kVerboseCommands) {
     if (command_matches(row, command)) ctx.screen.put(row.help);

@@ -29,6 +29,9 @@ std::span<const CommandRow> second_commands();
 
 // A row matches when `command` begins with its word, letter case ignored.
 bool command_matches(const CommandRow& row, std::string_view command);
+// Whether the command line runs a list or a publication, which reads every record in turn
+// from the first: start-up may leave the tag index to that pass.
+bool runs_a_pass_over_the_database(const CommandLine& args);
 // Prints the help line of every main-table row that matches `command`.
 void print_help_lines(Context& ctx, std::string_view command);
 // Runs the command line (slot 1 the word); returns the handler's result, or 1 after "\n "

@@ -84,7 +84,7 @@ void remove_switch_words(CommandLine& args) {
 // The exit code when the database cannot be opened or its index built.
 constexpr int kDatabaseFailedCode = 1;
 
-OrEnd<int> open_the_database(Context& ctx) {
+OrEnd<int> open_the_database(Context& ctx, const CommandLine& args) {
   std::string path = ctx.cfg.database.str();
   if (path.empty()) {
     ctx.screen.put("\nNo database file specified: running CONFIG");
@@ -102,7 +102,10 @@ OrEnd<int> open_the_database(Context& ctx) {
   }
   MaybeEnd checked = check_database_version(ctx);
   if (checked.ended()) return std::move(checked).end();
-  if (build_tag_index(ctx) != 0) return FatalEnd(kDatabaseFailedCode);
+  // A list or a publication reads every record anyway and gathers the tags as it goes: the
+  // file is then read once, not twice.
+  const int indexed = runs_a_pass_over_the_database(args) ? defer_tag_index(ctx) : build_tag_index(ctx);
+  if (indexed != 0) return FatalEnd(kDatabaseFailedCode);
   return 0;
 }
 
@@ -155,7 +158,7 @@ OrEnd<int> run(Context& ctx, CommandLine& args) {
   open_error_log(ctx);
   ctx.current_echo.clear();
   ctx.work_echo.clear();
-  OrEnd<int> opened = open_the_database(ctx);
+  OrEnd<int> opened = open_the_database(ctx, args);
   if (opened.ended()) return opened;
 
   // Whatever command runs, from a word, an option or a menu, the follow-up actions of its
@@ -168,6 +171,9 @@ OrEnd<int> run(Context& ctx, CommandLine& args) {
     return Done{};
   }();
   if (dispatched.ended()) return std::move(dispatched).end();
+  // A record the tag index was left to the command to read could not be read: the run ends
+  // as a failed index build at start-up ends it.
+  if (ctx.db.tags.pending_read_failed) return FatalEnd(kDatabaseFailedCode);
   // A break at a wait that cannot end the run itself (a pager, a picker) made the command
   // see the end of the keyboard input; the run ends here with the break's code.
   if (broken(ctx.terminal)) return break_end(ctx.terminal.break_code());

@@ -170,6 +170,130 @@ TEST(TagIndexBuilder, AdoptedIndexIsTheOneTheFileWouldGive) {
   }
 }
 
+// Start-up leaves the index to a list or a publication, which reads every record anyway:
+// whatever comes first, that pass or a lookup, the index must end up as building it at
+// start-up gives it, and the state start-up leaves must be the same.
+TEST(DeferredTagIndex, GatheredIndexIsTheOneTheFileWouldGive) {
+  enum class Then { kPass, kFind, kJumpThenPass, kHalfPassThenFind, kRewriteThenPass };
+  struct Case {
+    const char* name;
+    std::vector<const char*> tags;
+    std::size_t partial;  // bytes of a cut-off record behind the whole ones
+    Then then;
+  };
+  const Case cases[] = {
+      {"a pass over every record", {"ZEBRA", "apple", "MANGO", "KIWI"}, 0, Then::kPass},
+      {"a pass, a partial record behind", {"ONE", "TWO"}, 1000, Then::kPass},
+      {"one record", {"SOLE"}, 0, Then::kPass},
+      {"a lookup before any pass", {"ZEBRA", "apple", "MANGO", "KIWI"}, 0, Then::kFind},
+      {"a jump, then a pass", {"ZEBRA", "apple", "MANGO", "KIWI"}, 0, Then::kJumpThenPass},
+      {"half a pass, then a lookup", {"ZEBRA", "apple", "MANGO", "KIWI"}, 0, Then::kHalfPassThenFind},
+      {"a rewrite in the pass", {"ZEBRA", "apple", "MANGO"}, 0, Then::kRewriteThenPass},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ECHO> echoes;
+    for (const char* tag : c.tags) echoes.push_back(make_echo(tag, tag));
+    const std::string bytes = database_bytes(echoes, echo_image(make_echo("CUT")).substr(0, c.partial));
+
+    TestContext built_tc("x");
+    built_tc.write("VELLOMAR.DAT", bytes);
+    Context& built = *built_tc.ctx;
+    ASSERT_EQ(open_database(built, "VELLOMAR.DAT"), 0);
+    ASSERT_EQ(build_tag_index(built), 0);
+
+    TestContext tc("x");
+    tc.write("VELLOMAR.DAT", bytes);
+    FaultFileSystem fs(*tc.fs);
+    Context ctx(fs, tc.clock, tc.terminal, tc.runner);
+    ASSERT_EQ(open_database(ctx, "VELLOMAR.DAT"), 0);
+    ASSERT_EQ(defer_tag_index(ctx), 0);
+    EXPECT_EQ(tc.terminal.output, built_tc.terminal.output);
+    EXPECT_EQ(ctx.current_echo, built.current_echo);
+    EXPECT_EQ(ctx.db.position(), built.db.position());
+
+    const auto pass = [&](std::size_t records) {
+      ASSERT_TRUE(ctx.db.seek_record(0));
+      for (std::size_t i = 0; i < records; ++i) ASSERT_EQ(read_next_echo(ctx), 0);
+    };
+    const std::size_t count = echoes.size();
+    switch (c.then) {
+      case Then::kPass: pass(count); break;
+      case Then::kFind:
+        ASSERT_EQ(find_echo(ctx, "mango"), 0);
+        ASSERT_EQ(find_echo(built, "mango"), 0);
+        EXPECT_EQ(ctx.current_echo, built.current_echo);
+        EXPECT_EQ(ctx.db.position(), built.db.position());
+        break;
+      case Then::kJumpThenPass:
+        ASSERT_EQ(read_echo(ctx, 1), 0);
+        ASSERT_EQ(read_next_echo(ctx), 0);
+        EXPECT_EQ(ctx.db.tags.count(), 0u) << "records read out of turn add nothing";
+        pass(count);
+        break;
+      case Then::kHalfPassThenFind: {
+        pass(2);
+        EXPECT_EQ(ctx.db.tags.count(), 2u);
+        const std::int64_t at = ctx.db.position();
+        const ECHO loaded = ctx.current_echo;
+        ASSERT_EQ(complete_tag_index(ctx), 0);
+        EXPECT_EQ(ctx.db.position(), at) << "completing the index leaves the position";
+        EXPECT_EQ(ctx.current_echo, loaded) << "and the current echo";
+        ASSERT_EQ(read_next_echo(ctx), 0);
+        EXPECT_EQ(ctx.current_echo, echoes[2]) << "so the pass goes on where it was";
+        ASSERT_EQ(find_echo(ctx, "KIWI"), 0);
+        break;
+      }
+      case Then::kRewriteThenPass:
+        pass(1);
+        ASSERT_EQ(rewrite_current(ctx), 0);
+        ASSERT_EQ(read_next_echo(ctx), 0);
+        ASSERT_EQ(read_next_echo(ctx), 0);
+        break;
+    }
+    const TagIndex& got = ctx.db.tags;
+    const TagIndex& want = built.db.tags;
+    EXPECT_EQ(got.pending, 0u);
+    EXPECT_FALSE(got.pending_read_failed);
+    EXPECT_EQ(got.index, want.index);
+    EXPECT_EQ(got.keys, want.keys);
+    EXPECT_EQ(got.picks, want.picks);
+    EXPECT_EQ(got.as_in_file, c.then != Then::kRewriteThenPass) << "a write while gathering is a write";
+    if (c.then == Then::kPass) {
+      EXPECT_LE(fs.bytes_read("VELLOMAR.DAT"), bytes.size() + kEchoSize)
+          << "the file once, and the last record for start-up's current echo";
+    }
+  }
+}
+
+// A record that reads at start-up but not in the pass that was to gather its tag is what a
+// failed index build would have been; a lookup that meets it finds nothing.
+TEST(DeferredTagIndex, ARecordThatCannotBeReadIsNoted) {
+  const std::vector<ECHO> echoes = {make_echo("A"), make_echo("B"), make_echo("C"), make_echo("D")};
+  for (const bool by_lookup : {false, true}) {
+    SCOPED_TRACE(by_lookup ? "a lookup" : "a pass");
+    TestContext tc("x");
+    tc.write("VELLOMAR.DAT", database_bytes(echoes));
+    FaultFileSystem fs(*tc.fs);
+    fs.bad_spot("VELLOMAR.DAT", 2 * kRec + 10);
+    Context ctx(fs, tc.clock, tc.terminal, tc.runner);
+    ASSERT_EQ(open_database(ctx, "VELLOMAR.DAT"), 0);
+    ASSERT_EQ(defer_tag_index(ctx), 0);
+    EXPECT_FALSE(ctx.db.tags.pending_read_failed);
+    if (by_lookup) {
+      EXPECT_EQ(find_echo(ctx, "A"), 1);
+    } else {
+      ASSERT_TRUE(ctx.db.seek_record(0));
+      EXPECT_EQ(read_next_echo(ctx), 0);
+      EXPECT_EQ(read_next_echo(ctx), 0);
+      EXPECT_EQ(read_next_echo(ctx), 1);
+    }
+    EXPECT_TRUE(ctx.db.tags.pending_read_failed);
+    EXPECT_EQ(ctx.db.tags.count(), 2u) << "the tags read stay, the rest still pending";
+    EXPECT_EQ(ctx.db.tags.pending, 2u);
+  }
+}
+
 // Every write may change a tag, so the index no longer vouches for the file behind it.
 TEST_F(DatabaseTest, IndexStopsMatchingTheFileAtAnyWrite) {
   open_with(database_bytes({make_echo("A"), make_echo("B")}));
