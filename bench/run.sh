@@ -10,7 +10,8 @@
 #
 # Settings (environment): BENCH_SIZES, BENCH_MESSAGES (50), BENCH_RUNS (10 per command),
 # BENCH_MSGS_RUNS (1; MSGS waits about a second per message), BENCH_BUILD (build-bench),
-# BENCH_WORK (a new folder under /tmp), BENCH_TABLE (also write the table there, Markdown).
+# BENCH_WORK (a new folder under /tmp), BENCH_TABLE (also write the table there, Markdown),
+# BENCH_ONLY (an extended regular expression: only the commands whose label matches).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -21,6 +22,7 @@ RUNS=${BENCH_RUNS:-10}
 MSGS_RUNS=${BENCH_MSGS_RUNS:-1}
 WORK=${BENCH_WORK:-$(mktemp -d /tmp/vellomar-bench.XXXXXX)}
 TABLE=${BENCH_TABLE:-$WORK/results.md}
+ONLY=${BENCH_ONLY:-}
 
 # The public tools the measurements use, from Debian's packages.
 need=()
@@ -88,6 +90,7 @@ for n in $SIZES; do
   # label | arguments | baseline (read or copy) | changes the folder (yes or no)
   while IFS='|' read -r label args baseline changes; do
     [ -n "$label" ] || continue
+    if [ -n "$ONLY" ] && ! printf '%s\n' "$label" | grep -Eq -- "$ONLY"; then continue; fi
     cmd="'$VELLOMAR' $args < /dev/null > out.txt 2>&1"
     if [ "$changes" = yes ]; then eval "$restore"; fi
     (cd "$folder" && sh -c "$cmd") || true
@@ -104,7 +107,9 @@ for n in $SIZES; do
       s=$(cd "$WORK" && median_seconds --runs "$runs" --prepare "$restore" "cd '$folder' && $cmd")
       eval "$restore"
     else
-      s=$(cd "$folder" && median_seconds --runs "$runs" "$cmd")
+      # The output file of the run before is removed outside the timing, as the commands
+      # that change the folder get a fresh one: emptying 87 MB of it is not the command's work.
+      s=$(cd "$folder" && median_seconds --runs "$runs" --prepare "rm -f out.txt" "$cmd")
     fi
     kib=$(peak_kib "$folder" "$cmd")
     row "$label" "$n" "$s" "$kib" "$baseline" "$base_s"

@@ -92,44 +92,25 @@ char* copy_with_crlf(std::string_view text, char* out) {
   const char* const end = in + text.size();
 #ifdef __SSE2__
   // Sixteen bytes at a time, copied whole and then looked at: a line holds a few dozen of
-  // them, and only a block with a line end needs more than the copy. The last store of a
-  // block may reach up to 31 bytes past what is kept, which the room for twice the text holds.
-  // Two blocks are taken together while they last: one test for both.
+  // them, and only a block with a line end needs more than the copy. For each line end the
+  // block's bytes from it on are copied again one place further on, behind the CR put in
+  // its place; each of those copies reaches the end of the block, so one look at the block
+  // serves all its line ends. A copy reaches at most 15 bytes past the block's part of
+  // what is written, and reads at most 15 past the block: at least 16 more bytes follow.
   const __m128i line_feed = _mm_set1_epi8('\n');
   while (end - in >= 32) {
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), second);
-    const auto line_ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(first, line_feed))) |
-                           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(second, line_feed))) << 16;
-    if (line_ends == 0) {
-      in += 32;
-      out += 32;
-      continue;
-    }
-    const int ahead = __builtin_ctz(line_ends);
-    out += ahead;
-    *out++ = '\r';
-    *out++ = '\n';
-    in += ahead + 1;
-  }
-  while (end - in >= 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-    const auto line_ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, line_feed)));
-    if (line_ends == 0) {
-      in += 16;
-      out += 16;
-      continue;
+    auto line_ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, line_feed)));
+    while (line_ends != 0) {
+      const int at = __builtin_ctz(line_ends);
+      line_ends &= line_ends - 1;
+      out[at] = '\r';
+      ++out;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at)));
     }
-    // The bytes ahead of the first line end are in place already; the next block starts
-    // behind it.
-    const int ahead = __builtin_ctz(line_ends);
-    out += ahead;
-    *out++ = '\r';
-    *out++ = '\n';
-    in += ahead + 1;
+    in += 16;
+    out += 16;
   }
 #endif
   // The rest a line at a time.
