@@ -342,18 +342,10 @@ int publish_html(Context& ctx, NetmailState& frames, bool a_to_z) {
   out.write(kTopAnchor);
   out.write("\n<TABLE WIDTH=85%>");
 
-  // Each index row and entry (some seventy pieces) is put together first and goes to its
-  // file in one write; the buffer is kept for the whole pass, so its memory is taken once.
-  // An entry of the generated lists is about 1,300 bytes.
-  TextBuffer pieces(4096);
-  const auto write_row = [&](const ECHO& e, TextStream& to) {
-    index_row(pieces, e, a_to_z, extension);
-    pieces.write_to(to);
-  };
+  const auto write_row = [&](const ECHO& e, TextStream& to) { index_row(to, e, a_to_z, extension); };
   const auto write_html_entry = [&](TextStream& to) {
-    (void)html_entry(ctx, pieces);
-    pieces.write("\n");
-    pieces.write_to(to);
+    (void)html_entry(ctx, to);
+    to.write("\n");
   };
   std::vector<std::unique_ptr<ListFile>> pages;
   if (!a_to_z) {
