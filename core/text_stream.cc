@@ -68,7 +68,7 @@ void TextBuffer::take(std::string_view text) {
 }
 
 TextFileStream::TextFileStream(std::unique_ptr<File> file)
-    : file_(std::move(file)), text_(new char[kBufferSize]), lines_(new char[2 * kBufferSize]) {
+    : file_(std::move(file)), text_(new char[kBufferSize]) {
   set_buffer(text_.get(), text_.get(), text_.get() + kBufferSize);
 }
 
@@ -132,9 +132,13 @@ char* copy_with_crlf(std::string_view text, char* out) {
 
 void TextFileStream::write_lines(std::string_view text) {
   if (text.empty() || !status_.ok()) return;
-  const char* const end = copy_with_crlf(text, lines_.get());
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(lines_.get());
-  status_ = file_->write(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(end - lines_.get())));
+  // The translation goes out at once, so every text file shares one buffer for it: with a
+  // page for each letter written side by side, one buffer stays in the cache where
+  // twenty-eight would not.
+  thread_local const std::unique_ptr<char[]> lines(new char[2 * kBufferSize]);
+  const char* const end = copy_with_crlf(text, lines.get());
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(lines.get());
+  status_ = file_->write(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(end - lines.get())));
   if (status_.ok()) status_ = file_->flush();
 }
 

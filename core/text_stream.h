@@ -181,8 +181,7 @@ class TextFileStream final : public TextStream {
   void write_lines(std::string_view text);
 
   std::unique_ptr<File> file_;
-  std::unique_ptr<char[]> text_;   // kBufferSize bytes, as written
-  std::unique_ptr<char[]> lines_;  // twice that: every byte could be a line end
+  std::unique_ptr<char[]> text_;  // kBufferSize bytes, as written; translated into twice that
   Status status_;
 };
 
