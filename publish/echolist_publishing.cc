@@ -367,13 +367,13 @@ int publish_html(Context& ctx, NetmailState& frames, bool a_to_z) {
     // run before any entry.
     std::string letters = "abcdefghijklmnopqrstuvwxyz";
     letters += '\0';
+    load_hdrftr(ctx.fs, frames, "ATOZ");  // every page has the same frame
     for (const char letter : letters) {
       const std::string page_name =
           letter != '\0' ? format_text("%c.%s", letter, extension.c_str()) : "etal." + extension;
       pages.push_back(std::make_unique<ListFile>(ctx.fs, page_name));
       ListFile& page = *pages.back();
       if (!create_all(ctx, {&page})) return kListNotCreated;
-      load_hdrftr(ctx.fs, frames, "ATOZ");
       write_head(page.out(), frames);
       page.out().write(kPageTopAnchor);
     }
