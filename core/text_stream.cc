@@ -1,6 +1,5 @@
 #include "core/text_stream.h"
 
-#include <algorithm>
 #include <cstdarg>
 #include <span>
 
@@ -67,19 +66,21 @@ void TextBuffer::take(std::string_view text) {
   write(text);
 }
 
-TextFileStream::TextFileStream(std::unique_ptr<File> file)
-    : file_(std::move(file)), text_(new char[kBufferSize]) {
-  set_buffer(text_.get(), text_.get(), text_.get() + kBufferSize);
+TextFileStream::TextFileStream(std::unique_ptr<File> file, Buffer buffer)
+    : file_(std::move(file)),
+      size_(buffer == Buffer::kLarge ? kLargeBufferSize : kBufferSize),
+      text_(new char[size_]) {
+  set_buffer(text_.get(), text_.get(), text_.get() + size_);
 }
 
 void TextFileStream::take(std::string_view text) {
   write_lines(buffered());
   clear_buffer();
-  if (text.size() <= kBufferSize) {
+  if (text.size() <= size_) {
     write(text);  // into the buffer, which is empty now
     return;
   }
-  for (; text.size() > kBufferSize; text.remove_prefix(kBufferSize)) write_lines(text.substr(0, kBufferSize));
+  for (; text.size() > size_; text.remove_prefix(size_)) write_lines(text.substr(0, size_));
   write(text);
 }
 
@@ -135,7 +136,7 @@ void TextFileStream::write_lines(std::string_view text) {
   // The translation goes out at once, so every text file shares one buffer for it: with a
   // page for each letter written side by side, one buffer stays in the cache where
   // twenty-eight would not.
-  thread_local const std::unique_ptr<char[]> lines(new char[2 * kBufferSize]);
+  thread_local const std::unique_ptr<char[]> lines(new char[2 * kLargeBufferSize]);
   const char* const end = copy_with_crlf(text, lines.get());
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(lines.get());
   status_ = file_->write(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(end - lines.get())));

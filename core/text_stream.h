@@ -164,7 +164,16 @@ class StringStream final : public TextStream {
 // Text mode: each "\n" is written as CR LF. Flushed by flush() and when destroyed.
 class TextFileStream final : public TextStream {
  public:
-  explicit TextFileStream(std::unique_ptr<File> file);
+  // The text is gathered as it was written and translated a buffer at a time, so the line
+  // ends are found in long runs instead of piece by piece; file systems take large writes
+  // much faster (the page cache takes them in larger pieces), so the translation of a whole
+  // buffer goes out in one write. A message or a report fills little of the usual buffer;
+  // a published list of tens of megabytes gets the large one.
+  static constexpr std::size_t kBufferSize = 128 * 1024;
+  static constexpr std::size_t kLargeBufferSize = 512 * 1024;
+  enum class Buffer { kUsual, kLarge };
+
+  explicit TextFileStream(std::unique_ptr<File> file, Buffer buffer = Buffer::kUsual);
   ~TextFileStream() override;
   Status flush();
   bool failed() const override { return !status_.ok(); }
@@ -173,15 +182,12 @@ class TextFileStream final : public TextStream {
   void take(std::string_view text) override;
 
  private:
-  // The text is gathered as it was written and translated a buffer at a time, so the line
-  // ends are found in long runs instead of piece by piece; file systems take large writes
-  // much faster, so the translation of a whole buffer goes out in one write.
-  static constexpr std::size_t kBufferSize = 128 * 1024;
-  // Translates `text` (at most kBufferSize bytes) and writes it to the file.
+  // Translates `text` (at most kLargeBufferSize bytes) and writes it to the file.
   void write_lines(std::string_view text);
 
   std::unique_ptr<File> file_;
-  std::unique_ptr<char[]> text_;  // kBufferSize bytes, as written; translated into twice that
+  std::size_t size_;              // of the buffer
+  std::unique_ptr<char[]> text_;  // the text as written; translated into twice its size
   Status status_;
 };
 

@@ -40,7 +40,8 @@ std::string system_reason(const Status& s) {
 // committed is removed, and the list of an earlier run stays as it was.
 class ListFile {
  public:
-  ListFile(FileSystem& fs, std::string name) : fs_(fs), name_(std::move(name)), work_(name_ + ".new") {}
+  ListFile(FileSystem& fs, std::string name, TextFileStream::Buffer buffer = TextFileStream::Buffer::kLarge)
+      : fs_(fs), name_(std::move(name)), work_(name_ + ".new"), buffer_(buffer) {}
   ListFile(const ListFile&) = delete;
   ListFile& operator=(const ListFile&) = delete;
   ~ListFile() {
@@ -54,7 +55,7 @@ class ListFile {
     if (fs_.is_directory(name_)) return Status::invalid(name_ + ": a folder has that name");
     std::unique_ptr<File> file;
     Status s = fs_.open(work_, OpenMode::kCreate, file);
-    if (s.ok()) stream_ = std::make_unique<TextFileStream>(std::move(file));
+    if (s.ok()) stream_ = std::make_unique<TextFileStream>(std::move(file), buffer_);
     return s;
   }
   TextStream& out() { return *stream_; }
@@ -75,6 +76,7 @@ class ListFile {
  private:
   FileSystem& fs_;
   std::string name_, work_;
+  TextFileStream::Buffer buffer_;
   std::unique_ptr<TextFileStream> stream_;
   bool committed_ = false;
 };
@@ -371,7 +373,7 @@ int publish_html(Context& ctx, NetmailState& frames, bool a_to_z) {
     for (const char letter : letters) {
       const std::string page_name =
           letter != '\0' ? format_text("%c.%s", letter, extension.c_str()) : "etal." + extension;
-      pages.push_back(std::make_unique<ListFile>(ctx.fs, page_name));
+      pages.push_back(std::make_unique<ListFile>(ctx.fs, page_name, TextFileStream::Buffer::kUsual));
       ListFile& page = *pages.back();
       if (!create_all(ctx, {&page})) return kListNotCreated;
       write_head(page.out(), frames);
