@@ -39,14 +39,16 @@ std::string lines_of(std::size_t total) {
   return text;
 }
 
-std::unique_ptr<TextFileStream> open_list(FileSystem& fs) {
+std::unique_ptr<TextFileStream> open_list(FileSystem& fs,
+                                          TextFileStream::Buffer buffer = TextFileStream::Buffer::kUsual) {
   std::unique_ptr<File> file;
   EXPECT_TRUE(fs.open(kList, OpenMode::kCreate, file).ok());
-  return std::make_unique<TextFileStream>(std::move(file));
+  return std::make_unique<TextFileStream>(std::move(file), buffer);
 }
 
 // Each case writes its pieces in order; the file must hold them all, line ends translated,
-// whatever the pieces' sizes are against the stream's 128 KiB buffer.
+// whatever the pieces' sizes are against the stream's buffer of 128 KiB (or 512 KiB), and
+// however the streams share the buffer their translation goes through.
 TEST(TextFileStream, HoldsEveryPieceWithItsLineEndsAsCrLf) {
   struct Case {
     const char* name;
@@ -71,20 +73,29 @@ TEST(TextFileStream, HoldsEveryPieceWithItsLineEndsAsCrLf) {
       {"a line end as the buffer's last byte", {block.substr(0, block.size() - 1), "\n", "after"}},
       {"a piece larger than two buffers", {"start\n", lines_of(300 * kKiB), "end\n"}},
       {"many small pieces across several buffers", std::vector<std::string>(20000, "piece of text\n")},
+      {"a piece of exactly one large buffer", {lines_of(512 * kKiB)}},
+      {"a line end as the large buffer's last byte", {lines_of(512 * kKiB - 1), "\n", "after"}},
+      {"more than two large buffers in small pieces", std::vector<std::string>(90000, "piece of text\n")},
   };
   for (const Case& c : cases) {
     TestContext t;
     std::string written;
     {
       std::unique_ptr<TextFileStream> out = open_list(*t.fs);
+      std::unique_ptr<File> other_file;
+      ASSERT_TRUE(t.fs->open("OTHER.TXT", OpenMode::kCreate, other_file).ok());
+      TextFileStream large(std::move(other_file), TextFileStream::Buffer::kLarge);
       for (const std::string& piece : c.pieces) {
         out->write(piece);
+        large.write(piece);
         written += piece;
       }
       ASSERT_TRUE(out->flush().ok()) << c.name;
+      ASSERT_TRUE(large.flush().ok()) << c.name;
       EXPECT_FALSE(out->failed()) << c.name;
     }
     EXPECT_EQ(t.read(kList), with_crlf(written)) << c.name;
+    EXPECT_EQ(t.read("OTHER.TXT"), with_crlf(written)) << c.name << ", the large buffer";
   }
 }
 
