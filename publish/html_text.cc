@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "publish/field_text.h"
 
 namespace vellomar {
@@ -24,9 +28,14 @@ Chars16 reserved_in_block(const char* chars) {
 }
 
 bool any_of(Chars16 hits) {
+#ifdef __SSE2__
+  // One instruction gathers the top bit of each character.
+  return _mm_movemask_epi8(reinterpret_cast<__m128i>(hits)) != 0;
+#else
   std::uint64_t halves[2];
   std::memcpy(halves, &hits, sizeof halves);
   return (halves[0] | halves[1]) != 0;
+#endif
 }
 
 // Whether one of the kBlock characters at `chars` is reserved.
