@@ -27,7 +27,7 @@ constexpr int kSequenceWaitMs = 40;
 constexpr std::size_t kOutputBufferLimit = 16384;
 // Output to a file or pipe goes out in larger writes: a file system takes a long listing in
 // a fraction of the time when it comes in blocks of this size instead of 16 KiB.
-constexpr std::size_t kRedirectedBufferLimit = 128 * 1024;
+constexpr std::size_t kRedirectedBufferLimit = 512 * 1024;
 // The signals that end the program by default and may reach it while the keyboard is raw;
 // SIGPIPE ends "vellomar LIST | head" once head has read enough.
 constexpr int kRestoredSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGABRT};

@@ -91,7 +91,7 @@ class EntryBuffer final : public TextBuffer {
 // entries may wait in the buffer for this many bytes; else each goes on at once, and all
 // that was listed is on the screen when a pause comes. As many as the console's largest
 // write: a batch then goes out without being copied into the console's buffer.
-constexpr std::size_t kBatchedEntryBytes = 128 * 1024;
+constexpr std::size_t kBatchedEntryBytes = 512 * 1024;
 
 // Positions the database at its first record. The number of records, or -1 on failure.
 std::int64_t rewind_database(Context& ctx) {

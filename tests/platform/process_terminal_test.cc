@@ -136,7 +136,7 @@ TEST(ProcessTerminalOnPipes, EachByteIsAKeyAndOutputIsUnchanged) {
 // goes out behind what waits without being copied into it. Whatever the sizes, the file holds
 // the pieces in their order.
 TEST(ProcessTerminalIntoAFile, PiecesOfAnySizeArriveWholeAndInOrder) {
-  constexpr std::size_t kLarge = 128 * 1024;  // the size of the terminal's writes to a file
+  constexpr std::size_t kLarge = 512 * 1024;  // the size of the terminal's writes to a file
   const std::vector<std::vector<std::size_t>> cases = {
       {10, kLarge, 7},                 // a small piece waits, a large one crosses the limit
       {kLarge, kLarge + 1, 3},         // large pieces from an empty buffer

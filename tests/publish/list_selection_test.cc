@@ -209,10 +209,10 @@ class WriteLog final : public TextStream {
 
 // With a person at the keyboard each entry reaches the output in a write of its own, so a
 // pause shows everything listed before it; with piped keys nothing pauses the list and the
-// entries go on in batches of at least 64 KiB, each ending behind a whole entry. The text
+// entries go on in batches of at least 512 KiB, each ending behind a whole entry. The text
 // is the same either way.
 TEST_F(ListSelection, EntriesGoOnOneAtATimeForAKeyboardAndInBatchesOtherwise) {
-  constexpr int kCount = 300;  // long entries of about 700 bytes: over three batches
+  constexpr int kCount = 2400;  // long entries of about 700 bytes: over three batches
   std::vector<ECHO> echoes;
   for (int i = 0; i < kCount; ++i) {
     ECHO e = make_echo("TAG" + std::to_string(i), "Title " + std::to_string(i));
@@ -234,7 +234,7 @@ TEST_F(ListSelection, EntriesGoOnOneAtATimeForAKeyboardAndInBatchesOtherwise) {
   std::size_t entry = 0;
   for (std::size_t w = 0; w < batched.writes.size(); ++w) {
     if (w + 1 < batched.writes.size()) {
-      EXPECT_GE(batched.writes[w].size(), 64u * 1024) << w;
+      EXPECT_GE(batched.writes[w].size(), 512u * 1024) << w;
     }
     std::string entries;
     while (entry < one_by_one.writes.size() && entries.size() < batched.writes[w].size()) {
