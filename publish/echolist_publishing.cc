@@ -170,11 +170,11 @@ void index_row(TextStream& out, const ECHO& e, bool a_to_z, const std::string& e
     out.write(extension);
     out.write("#d");
   }
-  write_html_text(out, e.areatag.view());
+  write_html_text(out, e.areatag);
   out.write("\">");
-  write_html_text(out, e.areatag.view());
+  write_html_text(out, e.areatag);
   out.write("</A></td><td>");
-  write_html_text(out, e.ShortDesc.view());
+  write_html_text(out, e.ShortDesc);
   out.write("</td></tr>");
 }
 

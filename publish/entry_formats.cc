@@ -30,6 +30,15 @@ class RecordWriter {
     }
     write_html_text(out_, record_text);
   }
+  // A fixed field of a record, as text(field.view()) writes it.
+  template <std::size_t N>
+  void field(const FixedText<N>& record_field) {
+    if (!html_) {
+      out_.write(record_field.view());
+      return;
+    }
+    write_html_text(out_, record_field);
+  }
   void literal(std::string_view our_text) { out_.write(our_text); }
   TextStream& stream() { return out_; }
 
@@ -184,12 +193,12 @@ void form_field(const char* keyword, const FixedText<N>& f, RecordWriter& w) {
 }
 
 void html_moderator(const NODE& m, RecordWriter& w) {
-  w.text(m.name.view());
+  w.field(m.name);
   w.literal("</td><td>");
   write_address(m, w.stream());
   if (!m.domain.empty() && has_address(m)) {
     w.literal("@");
-    w.text(m.domain.view());
+    w.field(m.domain);
   }
   if (!m.email.empty()) {
     w.literal(", <A HREF=\"mailto:");
@@ -370,13 +379,13 @@ int html_entry(Context& ctx, TextStream& out) {
   // The lines of our own text between two fields go out as one literal each: a page holds
   // tens of thousands of entries.
   out.write(letter ? "\n<p>\n<a name=\"" : "\n<p>\n<a name=\"d");
-  w.text(e.areatag.view());
+  w.field(e.areatag);
   out.write("\">"
             "\n<table border=2 CELLPADDING=2 WIDTH=95%>"
             "\n<tr><th width=30%>");
-  w.text(e.areatag.view());
+  w.field(e.areatag);
   out.write("</th><td colspan=2>");
-  w.text(e.ShortDesc.view());
+  w.field(e.ShortDesc);
   out.write("</td></tr>"
             "\n<tr><td>Moderator:  ");
   html_moderator(e.Mod[0], w);
@@ -394,7 +403,7 @@ int html_entry(Context& ctx, TextStream& out) {
   description(e, description_writer);
   out.write(e.RestFlag != 0 ? "<br>\nRestrictions apply</td><td align=center>Group: "
                             : "<br></td><td align=center>Group: ");
-  w.text(e.group.view());
+  w.field(e.group);
   out.write("</td></tr>"
             "\n<tr><td align=center>Volume: ");
   unsigned_or_na(e.traffic, "/mo", out);
@@ -403,11 +412,11 @@ int html_entry(Context& ctx, TextStream& out) {
   unsigned_or_na(e.nodes, "  ", out);
   out.write("</td></tr>"
             "\n<tr><td>Origin: ");
-  w.text(e.OrigNetw.view());
+  w.field(e.OrigNetw);
   out.write("</td><td colspan=2>Gates:  ");
   if (!e.gates.empty()) {
     out.write("<cite>");
-    w.text(e.gates.view());
+    w.field(e.gates);
     out.write("</cite>");
   }
   out.write("</td></tr>\n<tr><td>"

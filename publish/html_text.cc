@@ -70,6 +70,15 @@ std::size_t find_html_reserved(std::string_view text, std::size_t from) {
   return text.size();
 }
 
+bool any_html_reserved(const char* bytes, std::size_t size) {
+  std::size_t at = 0;
+  for (; at + kBlock <= size; at += kBlock) {
+    if (block_has_reserved(bytes + at)) return true;
+  }
+  // The rest as the block that ends the storage.
+  return at < size && block_has_reserved(bytes + size - kBlock);
+}
+
 void write_html_text(TextStream& out, std::string_view text) {
   std::size_t start = 0;
   for (std::size_t at = find_html_reserved(text); at < text.size(); at = find_html_reserved(text, start)) {

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
+#include "core/fixed_text.h"
 #include "core/text_stream.h"
 
 namespace vellomar {
@@ -61,6 +64,23 @@ TEST(HtmlText, WritesEachReservedCharacterAsItsEntity) {
     StringStream out;
     write_html_text(out, c.text);
     EXPECT_EQ(out.str(), c.html) << c.text;
+    // The same text as a record's fixed field (a tag, a title), whose storage is looked at
+    // whole first; stale bytes behind the text, reserved ones too, are never written.
+    for (const char* behind : {"", "&<>\""}) {
+      FixedText<36> tag;
+      tag.raw.fill('\0');
+      ASSERT_LE(c.text.size(), 35u);
+      std::copy(c.text.begin(), c.text.end(), tag.raw.begin());
+      if (c.text.size() + 1 + std::strlen(behind) <= 36) {
+        std::copy(behind, behind + std::strlen(behind), tag.raw.begin() + c.text.size() + 1);
+      }
+      FixedText<72> title;
+      title.assign(c.text);
+      StringStream as_fields;
+      write_html_text(as_fields, tag);
+      write_html_text(as_fields, title);
+      EXPECT_EQ(as_fields.str(), c.html + c.html) << c.text << " / " << behind;
+    }
   }
 }
 
