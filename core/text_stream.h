@@ -169,7 +169,7 @@ class TextFileStream final : public TextStream {
   // much faster (the page cache takes them in larger pieces), so the translation of a whole
   // buffer goes out in one write. A message or a report fills little of the usual buffer;
   // a published list of tens of megabytes gets the large one.
-  static constexpr std::size_t kBufferSize = 128 * 1024;
+  static constexpr std::size_t kBufferSize = 256 * 1024;
   static constexpr std::size_t kLargeBufferSize = 512 * 1024;
   enum class Buffer { kUsual, kLarge };
 

@@ -47,14 +47,15 @@ std::unique_ptr<TextFileStream> open_list(FileSystem& fs,
 }
 
 // Each case writes its pieces in order; the file must hold them all, line ends translated,
-// whatever the pieces' sizes are against the stream's buffer of 128 KiB (or 512 KiB), and
+// whatever the pieces' sizes are against the stream's buffer (the usual or the large one), and
 // however the streams share the buffer their translation goes through.
 TEST(TextFileStream, HoldsEveryPieceWithItsLineEndsAsCrLf) {
   struct Case {
     const char* name;
     std::vector<std::string> pieces;
   };
-  const std::string block = lines_of(128 * kKiB);
+  const std::string block = lines_of(TextFileStream::kBufferSize);
+  constexpr std::size_t kLarge = TextFileStream::kLargeBufferSize;
   std::string ladder;  // lines of every length up to 70: line ends at every place of 32 bytes
   for (std::size_t length = 0; length <= 70; ++length) ladder += std::string(length, 'a') + "\n";
   const std::vector<Case> cases = {
@@ -62,7 +63,7 @@ TEST(TextFileStream, HoldsEveryPieceWithItsLineEndsAsCrLf) {
       {"empty pieces", {"", "", ""}},
       {"no line end", {"abc", "def"}},
       {"line ends only", {"\n", "\n\n"}},
-      {"a buffer of nothing but line ends, twice its size when written", {std::string(300 * kKiB, '\n')}},
+      {"a buffer of nothing but line ends, twice its size when written", {std::string(kLarge + 300 * kKiB, '\n')}},
       {"a line end at every place of a 16-byte block", {lines_of(40), "0123456789abcdef\n0123456789abcde\n\n"}},
       {"lines of every length, in one piece", {ladder}},
       {"line ends inside and at both ends", {"\nab\ncd\n", "e", "\n"}},
@@ -71,11 +72,11 @@ TEST(TextFileStream, HoldsEveryPieceWithItsLineEndsAsCrLf) {
       {"one byte, then a full buffer", {"x", block}},
       {"a full buffer, then a line end", {block, "\n"}},
       {"a line end as the buffer's last byte", {block.substr(0, block.size() - 1), "\n", "after"}},
-      {"a piece larger than two buffers", {"start\n", lines_of(300 * kKiB), "end\n"}},
-      {"many small pieces across several buffers", std::vector<std::string>(20000, "piece of text\n")},
-      {"a piece of exactly one large buffer", {lines_of(512 * kKiB)}},
-      {"a line end as the large buffer's last byte", {lines_of(512 * kKiB - 1), "\n", "after"}},
-      {"more than two large buffers in small pieces", std::vector<std::string>(90000, "piece of text\n")},
+      {"a piece larger than two buffers", {"start\n", lines_of(2 * TextFileStream::kBufferSize + 44 * kKiB), "end\n"}},
+      {"many small pieces across several buffers", std::vector<std::string>(3 * TextFileStream::kBufferSize / 14, "piece of text\n")},
+      {"a piece of exactly one large buffer", {lines_of(kLarge)}},
+      {"a line end as the large buffer's last byte", {lines_of(kLarge - 1), "\n", "after"}},
+      {"more than two large buffers in small pieces", std::vector<std::string>(2 * kLarge / 14 + 1000, "piece of text\n")},
   };
   for (const Case& c : cases) {
     TestContext t;
@@ -156,7 +157,7 @@ TEST(TextStreamPieces, FieldsSpacesAndNumbersAsPrintfGivesThem) {
   EXPECT_EQ(plain.str(), expected);
   for (std::size_t gap = 0; gap < 200; ++gap) {  // bytes left in the buffer before the pieces
     TestContext t;
-    const std::string filler(128 * kKiB - gap, 'f');
+    const std::string filler(TextFileStream::kBufferSize - gap, 'f');
     {
       std::unique_ptr<TextFileStream> out = open_list(*t.fs);
       out->write(filler);
