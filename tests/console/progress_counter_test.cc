@@ -13,6 +13,8 @@
 namespace vellomar {
 namespace {
 
+using testing::entry_counts;
+
 // What one terminal line shows after `bytes`: characters overwrite, a backspace steps left.
 std::string rendered_line(const std::string& bytes) {
   std::string line;
@@ -111,17 +113,6 @@ TEST(ProgressCounter, NothingWhereNoCounterHelps) {
     const Pass pass(c.is_terminal, c.total, c.per_record);
     EXPECT_EQ(pass.terminal.output, "Working") << c.what;
   }
-}
-
-// The numbers of every counter drawn in `out` as " <n> entries".
-std::vector<unsigned> entry_counts(const std::string& out) {
-  std::vector<unsigned> counts;
-  for (std::size_t at = out.find(" entries"); at != std::string::npos; at = out.find(" entries", at + 1)) {
-    std::size_t start = at;
-    while (start > 0 && out[start - 1] >= '0' && out[start - 1] <= '9') --start;
-    if (start < at) counts.push_back(static_cast<unsigned>(std::stoul(out.substr(start, at - start))));
-  }
-  return counts;
 }
 
 TEST(ProgressCounter, AnOpenEndedCountAppearsOnlyPastTheMinimum) {

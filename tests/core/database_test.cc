@@ -108,6 +108,33 @@ TEST_F(DatabaseTest, IndexHoldsEveryTagInFileOrder) {
   EXPECT_EQ(ctx().current_echo, echoes[2]);
 }
 
+// The same database bytes twice: `built`, opened with its index built as start-up builds
+// it, to compare with, and `ctx`, over a counting file system, opened only.
+struct SideBySide {
+  explicit SideBySide(const std::string& bytes) {
+    built_tc.write("VELLOMAR.DAT", bytes);
+    tc.write("VELLOMAR.DAT", bytes);
+  }
+  void open() {
+    ASSERT_EQ(open_database(built(), "VELLOMAR.DAT"), 0);
+    ASSERT_EQ(build_tag_index(built()), 0);
+    ASSERT_EQ(open_database(ctx, "VELLOMAR.DAT"), 0);
+  }
+  Context& built() { return *built_tc.ctx; }
+
+  TestContext built_tc{"x"};
+  TestContext tc{"x"};
+  FaultFileSystem fs{*tc.fs};
+  Context ctx{fs, tc.clock, tc.terminal, tc.runner};
+};
+
+// The tags, first letters and marks of the two indexes are the same.
+void expect_same_tags(const TagIndex& got, const TagIndex& want) {
+  EXPECT_EQ(got.index, want.index);
+  EXPECT_EQ(got.keys, want.keys);
+  EXPECT_EQ(got.picks, want.picks);
+}
+
 // The index a pass hands over must leave everything as building it from the file does:
 // the same message, tags, first letters, marks, last record loaded and position.
 TEST(TagIndexBuilder, AdoptedIndexIsTheOneTheFileWouldGive) {
@@ -130,20 +157,10 @@ TEST(TagIndexBuilder, AdoptedIndexIsTheOneTheFileWouldGive) {
     SCOPED_TRACE(c.name);
     std::vector<ECHO> echoes;
     for (const char* tag : c.tags) echoes.push_back(make_echo(tag, tag));
-    const std::string tail = echo_image(make_echo("CUT")).substr(0, c.partial);
-    const std::string bytes = database_bytes(echoes, tail);
-
-    TestContext read_tc("x");
-    read_tc.write("VELLOMAR.DAT", bytes);
-    Context& read_ctx = *read_tc.ctx;
-    ASSERT_EQ(open_database(read_ctx, "VELLOMAR.DAT"), 0);
-    ASSERT_EQ(build_tag_index(read_ctx), 0);
-
-    TestContext tc("x");
-    tc.write("VELLOMAR.DAT", bytes);
-    FaultFileSystem fs(*tc.fs);
-    Context ctx(fs, tc.clock, tc.terminal, tc.runner);
-    ASSERT_EQ(open_database(ctx, "VELLOMAR.DAT"), 0);
+    SideBySide two(database_bytes(echoes, echo_image(make_echo("CUT")).substr(0, c.partial)));
+    ASSERT_NO_FATAL_FAILURE(two.open());
+    Context& ctx = two.ctx;
+    Context& read_ctx = two.built();
     TagIndexBuilder built;
     built.reserve(static_cast<std::uint32_t>(c.fed));
     for (std::size_t i = 0; i < c.fed; ++i) {
@@ -153,19 +170,15 @@ TEST(TagIndexBuilder, AdoptedIndexIsTheOneTheFileWouldGive) {
     EXPECT_EQ(built.count(), c.fed);
     ASSERT_EQ(adopt_tag_index(ctx, built), 0);
 
-    EXPECT_EQ(tc.terminal.output, read_tc.terminal.output);
-    const TagIndex& got = ctx.db.tags;
-    const TagIndex& want = read_ctx.db.tags;
-    EXPECT_EQ(got.index, want.index);
-    EXPECT_EQ(got.keys, want.keys);
-    EXPECT_EQ(got.picks, want.picks);
-    EXPECT_EQ(got.as_in_file, want.as_in_file);
+    EXPECT_EQ(two.tc.terminal.output, two.built_tc.terminal.output);
+    expect_same_tags(ctx.db.tags, read_ctx.db.tags);
+    EXPECT_EQ(ctx.db.tags.as_in_file, read_ctx.db.tags.as_in_file);
     EXPECT_EQ(ctx.current_echo, read_ctx.current_echo);
     EXPECT_EQ(ctx.db.position(), read_ctx.db.position());
     if (c.reads_whole_file) {
-      EXPECT_GE(fs.reads("VELLOMAR.DAT"), c.tags.size()) << "each record read (a view is a read here)";
+      EXPECT_GE(two.fs.reads("VELLOMAR.DAT"), c.tags.size()) << "each record read (a view is a read here)";
     } else {
-      EXPECT_LE(fs.reads("VELLOMAR.DAT"), 1u) << "at most the last record, to load it";
+      EXPECT_LE(two.fs.reads("VELLOMAR.DAT"), 1u) << "at most the last record, to load it";
     }
   }
 }
@@ -195,20 +208,12 @@ TEST(DeferredTagIndex, GatheredIndexIsTheOneTheFileWouldGive) {
     std::vector<ECHO> echoes;
     for (const char* tag : c.tags) echoes.push_back(make_echo(tag, tag));
     const std::string bytes = database_bytes(echoes, echo_image(make_echo("CUT")).substr(0, c.partial));
-
-    TestContext built_tc("x");
-    built_tc.write("VELLOMAR.DAT", bytes);
-    Context& built = *built_tc.ctx;
-    ASSERT_EQ(open_database(built, "VELLOMAR.DAT"), 0);
-    ASSERT_EQ(build_tag_index(built), 0);
-
-    TestContext tc("x");
-    tc.write("VELLOMAR.DAT", bytes);
-    FaultFileSystem fs(*tc.fs);
-    Context ctx(fs, tc.clock, tc.terminal, tc.runner);
-    ASSERT_EQ(open_database(ctx, "VELLOMAR.DAT"), 0);
+    SideBySide two(bytes);
+    ASSERT_NO_FATAL_FAILURE(two.open());
+    Context& ctx = two.ctx;
+    Context& built = two.built();
     ASSERT_EQ(defer_tag_index(ctx), 0);
-    EXPECT_EQ(tc.terminal.output, built_tc.terminal.output);
+    EXPECT_EQ(two.tc.terminal.output, two.built_tc.terminal.output);
     EXPECT_EQ(ctx.current_echo, built.current_echo);
     EXPECT_EQ(ctx.db.position(), built.db.position());
 
@@ -255,12 +260,10 @@ TEST(DeferredTagIndex, GatheredIndexIsTheOneTheFileWouldGive) {
     const TagIndex& want = built.db.tags;
     EXPECT_EQ(got.pending, 0u);
     EXPECT_FALSE(got.pending_read_failed);
-    EXPECT_EQ(got.index, want.index);
-    EXPECT_EQ(got.keys, want.keys);
-    EXPECT_EQ(got.picks, want.picks);
+    expect_same_tags(got, want);
     EXPECT_EQ(got.as_in_file, c.then != Then::kRewriteThenPass) << "a write while gathering is a write";
     if (c.then == Then::kPass) {
-      EXPECT_LE(fs.bytes_read("VELLOMAR.DAT"), bytes.size() + kEchoSize)
+      EXPECT_LE(two.fs.bytes_read("VELLOMAR.DAT"), bytes.size() + kEchoSize)
           << "the file once, and the last record for start-up's current echo";
     }
   }

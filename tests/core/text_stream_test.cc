@@ -9,24 +9,16 @@
 
 #include "tests/support/fault_file_system.h"
 #include "tests/support/test_context.h"
+#include "tests/support/text_files.h"
 
 namespace vellomar {
 namespace {
 
 using testing::TestContext;
+using testing::crlf;
 
 constexpr const char* kList = "LIST.TXT";
 constexpr std::size_t kKiB = 1024;
-
-// What a text file should hold for `text`: every "\n" as CR LF, nothing else changed.
-std::string with_crlf(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 // Lines of varied lengths, `total` bytes in all, so line ends fall anywhere in a block.
 std::string lines_of(std::size_t total) {
@@ -95,8 +87,8 @@ TEST(TextFileStream, HoldsEveryPieceWithItsLineEndsAsCrLf) {
       ASSERT_TRUE(large.flush().ok()) << c.name;
       EXPECT_FALSE(out->failed()) << c.name;
     }
-    EXPECT_EQ(t.read(kList), with_crlf(written)) << c.name;
-    EXPECT_EQ(t.read("OTHER.TXT"), with_crlf(written)) << c.name << ", the large buffer";
+    EXPECT_EQ(t.read(kList), crlf(written)) << c.name;
+    EXPECT_EQ(t.read("OTHER.TXT"), crlf(written)) << c.name << ", the large buffer";
   }
 }
 
@@ -123,7 +115,7 @@ TEST(TextFileStream, AFullDiskKeepsWhatFitAndFailsTheStream) {
     EXPECT_FALSE(out->flush().ok()) << room;
     EXPECT_TRUE(out->failed()) << room;
     out.reset();
-    EXPECT_EQ(t.read(kList), with_crlf(text).substr(0, room)) << room;
+    EXPECT_EQ(t.read(kList), crlf(text).substr(0, room)) << room;
   }
 }
 

@@ -6,18 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 
-#include "core/echo_record.h"
-#include "tests/support/records.h"
-#include "tests/support/run_program.h"
-#include "tests/support/test_context.h"
-#include "tests/support/tmux.h"
+#include "tests/support/keeper_on_tmux.h"
 
 namespace vellomar::testing {
 namespace {
@@ -47,16 +43,10 @@ std::string without_trailing_blanks(const std::string& screen) {
   return out;
 }
 
-class ImportCounter : public ::testing::Test {
+class ImportCounter : public SeededKeeperOnTmux {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Tmux::available()) << "tmux is needed: scripts/install-deps.sh installs it";
-    keeper = box.file("keeper");
-    std::filesystem::create_directory(keeper);
-    ECHO e;
-    e.version = 3;
-    e.areatag.assign("SEED");
-    std::ofstream(keeper + "/VELLOMAR.DAT", std::ios::binary) << database_bytes({e});
+    SeededKeeperOnTmux::SetUp();
     std::ofstream list(keeper + "/LONG.CUT", std::ios::binary);
     for (int n = 1; n <= kEntries; ++n) {
       char tag[16];
@@ -65,14 +55,6 @@ class ImportCounter : public ::testing::Test {
            << "Last changed: 10-Oct-10\r\n";
     }
   }
-  bool start(const std::string& args) {
-    return tmux.start("cd " + shell_quote(keeper) + " && LC_ALL=C.UTF-8 TERM=xterm " +
-                      shell_quote(binary_dir() + "/vellomar") + " " + args + "; echo \"[exit $?]\"; read done");
-  }
-
-  TempDir box;
-  std::string keeper;
-  Tmux tmux{box.path()};
 };
 
 TEST_F(ImportCounter, ALongListWithoutQuestionsIsCountedBehindTheLastTagAndRubbedOut) {

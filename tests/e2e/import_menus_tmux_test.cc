@@ -9,11 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/echo_record.h"
-#include "tests/support/records.h"
-#include "tests/support/run_program.h"
-#include "tests/support/test_context.h"
-#include "tests/support/tmux.h"
+#include "tests/support/keeper_on_tmux.h"
 
 namespace vellomar::testing {
 namespace {
@@ -23,28 +19,14 @@ std::string slurp(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class ImportMenus : public ::testing::Test {
+class ImportMenus : public SeededKeeperOnTmux {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Tmux::available()) << "tmux is needed: scripts/install-deps.sh installs it";
-    keeper = box.file("keeper");
-    std::filesystem::create_directory(keeper);
-    ECHO e;
-    e.version = 3;
-    e.areatag.assign("SEED");
-    std::ofstream(keeper + "/VELLOMAR.DAT", std::ios::binary) << database_bytes({e});
+    SeededKeeperOnTmux::SetUp();
     std::ofstream(keeper + "/OLD.LST", std::ios::binary)
         << "**FAMILY.CHAT *(CFN) Chat for families\r\nJohn Doe 123/45 / 123/46\r\n"
            " Traffic: 120/mo Rest: None\r\n Last Update: 3/99\r\n";
   }
-  bool start(const std::string& args) {
-    return tmux.start("cd " + shell_quote(keeper) + " && LC_ALL=C.UTF-8 TERM=xterm " +
-                      shell_quote(binary_dir() + "/vellomar") + " " + args + "; echo \"[exit $?]\"; read done");
-  }
-
-  TempDir box;
-  std::string keeper;
-  Tmux tmux{box.path()};
 };
 
 // No ELIST ran before in this run, so the import has no list to read: it says so and, as a

@@ -23,6 +23,8 @@
 namespace vellomar {
 namespace {
 
+using testing::entry_counts;
+
 using testing::database_records;
 const date kToday{2026, 22, 12};
 
@@ -380,17 +382,6 @@ CountedImport run_counted(bool elist, bool is_terminal, const EntryQuestion& que
                                       : old_list_import(io, f.elist_file, f.echo, question);
   EXPECT_EQ(outcome.result, ImportResult::kDone);
   return {terminal.output, terminal.controls, outcome.written};
-}
-
-// The numbers of the counters drawn, " <n> entries" each.
-std::vector<unsigned> entry_counts(const std::string& controls) {
-  std::vector<unsigned> counts;
-  for (std::size_t at = controls.find(" entries"); at != std::string::npos; at = controls.find(" entries", at + 1)) {
-    std::size_t start = at;
-    while (start > 0 && controls[start - 1] >= '0' && controls[start - 1] <= '9') --start;
-    if (start < at) counts.push_back(static_cast<unsigned>(std::stoul(controls.substr(start, at - start))));
-  }
-  return counts;
 }
 
 // Without questions a long list is counted on a terminal; a pipe gets the bytes it always

@@ -13,6 +13,7 @@
 #include "tests/support/byte_image.h"
 #include "tests/support/echo_samples.h"
 #include "tests/support/test_context.h"
+#include "tests/support/text_files.h"
 #include "tests/support/records.h"
 
 namespace vellomar {
@@ -22,16 +23,7 @@ using testing::ByteImage;
 using testing::node_of;
 using testing::sp;
 using testing::TestContext;
-
-// Line ends as the answer stores them: the body is written in text mode.
-std::string crlf(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
+using testing::crlf;
 
 std::string tag20(std::string_view tag) { return std::string(tag) + sp(20 - tag.size()); }
 

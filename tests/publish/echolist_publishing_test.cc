@@ -13,22 +13,14 @@
 #include "core/text_stream.h"
 #include "publish/entry_formats.h"
 #include "tests/support/test_context.h"
+#include "tests/support/text_files.h"
 #include "tests/support/records.h"
 
 namespace vellomar {
 namespace {
 
 using testing::TestContext;
-
-// Text-mode file bytes: every line feed as CR LF.
-std::string crlf(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
+using testing::crlf;
 
 ECHO make_echo(std::string_view tag, std::string_view title, std::int8_t status, std::string_view group, date update) {
   ECHO e;

@@ -62,4 +62,15 @@ inline std::vector<std::string> rendered_lines(std::string_view bytes) {
   return lines;
 }
 
+// The numbers of the open-ended counters drawn in `bytes`, " <n> entries" each, in order.
+inline std::vector<unsigned> entry_counts(const std::string& bytes) {
+  std::vector<unsigned> counts;
+  for (std::size_t at = bytes.find(" entries"); at != std::string::npos; at = bytes.find(" entries", at + 1)) {
+    std::size_t start = at;
+    while (start > 0 && bytes[start - 1] >= '0' && bytes[start - 1] <= '9') --start;
+    if (start < at) counts.push_back(static_cast<unsigned>(std::stoul(bytes.substr(start, at - start))));
+  }
+  return counts;
+}
+
 }  // namespace vellomar::testing
