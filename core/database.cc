@@ -25,7 +25,6 @@ constexpr std::size_t kTagLength = 35;  // an areatag holds at most 35 character
 constexpr std::size_t kRecordsPerRead = 106;
 constexpr std::size_t kReadBufferSize = kRecordsPerRead * kEchoSize;
 
-constexpr std::size_t kAreatagOffset = 1;  // behind the version byte
 constexpr std::int64_t kRecordBytes = static_cast<std::int64_t>(kEchoSize);
 
 // Reads until `buffer` is full or the file ends; `got` is the number of bytes read.
@@ -51,28 +50,8 @@ bool same_pattern_char(char p, char t) {
 // The tag of a stored record, as the index holds it.
 FixedText<36> stored_tag(std::span<const std::uint8_t> image) {
   FixedText<36> tag;
-  std::memcpy(tag.raw.data(), image.data() + kAreatagOffset, tag.raw.size());
+  std::memcpy(tag.raw.data(), image.data() + kStoredAreatagOffset, tag.raw.size());
   return tag;
-}
-
-// Fills the index from `count` records, read in turn from the position.
-int read_tags(Context& ctx, std::uint32_t count) {
-  TagIndex& tags = ctx.db.tags;
-  tags.index.reserve(count);  // filled tag by tag: no zeros first that the tags replace
-  tags.keys.assign(count, '\0');
-  tags.picks.assign(count, 0);
-  std::array<std::uint8_t, kEchoSize> scratch;
-  for (std::uint32_t done = 0; done < count; ++done) {
-    std::span<const std::uint8_t> image;
-    if (!ctx.db.read_view(scratch, image) || image.size() != kEchoSize) return 1;
-    // Only the tag is wanted from each record; the last one is loaded whole, as the pass
-    // leaves it in the current echo.
-    const FixedText<36> tag = stored_tag(image);
-    tags.index.push_back(tag);
-    tags.keys[done] = tag.first();
-    if (done + 1 == count && !read_echo_record(image, ctx.current_echo)) return 1;
-  }
-  return 0;
 }
 
 }  // namespace
@@ -243,25 +222,16 @@ MaybeEnd check_database_version(Context& ctx) {
 
 std::uint32_t record_count(Context& ctx) { return ctx.db.record_count(); }
 
-void TagIndexBuilder::reserve(std::uint32_t records) {
-  tags_.index.reserve(records);
-  tags_.keys.reserve(records);
-  tags_.picks.reserve(records);
-}
+void TagIndexBuilder::reserve(std::uint32_t records) { tags_.reserve(records); }
 
-void TagIndexBuilder::add(std::span<const std::uint8_t> image) {
-  const FixedText<36> tag = stored_tag(image);
-  tags_.index.push_back(tag);
-  tags_.keys.push_back(tag.first());
-  tags_.picks.push_back(0);
-}
+void TagIndexBuilder::add(std::span<const std::uint8_t> image) { tags_.add(stored_tag(image)); }
 
 namespace {
 
 enum class IndexFrom { kFile, kBuilt, kFirstPass };
 
-// build_tag_index, with the tags from `built` when it counts the file's records, or left
-// pending for the command's first pass.
+// build_tag_index: the tags read from the file, taken from `built` when it counts the file's
+// records, or left pending for the command's first pass.
 int install_tag_index(Context& ctx, IndexFrom from, TagIndex* built) {
   free_tag_index(ctx);
   if (!ctx.db.seek_record(0)) return 1;
@@ -276,26 +246,21 @@ int install_tag_index(Context& ctx, IndexFrom from, TagIndex* built) {
   ctx.screen.flush();
   // The buffer stays with the file for the run, so every later pass reads in blocks too.
   if (!ctx.db.set_read_buffer(kReadBufferSize).ok()) ctx.screen.print("%s", kNoReadBuffer);
-  if (from == IndexFrom::kFirstPass || (from == IndexFrom::kBuilt && built->count() == count)) {
-    if (from == IndexFrom::kBuilt) {
-      ctx.db.tags = std::move(*built);
-    } else {
-      TagIndex& tags = ctx.db.tags;
-      tags.index.reserve(count);
-      tags.keys.reserve(count);
-      tags.picks.reserve(count);
-      tags.pending = count;
-    }
-    // Left as a pass over the file leaves it: the last record loaded, the position behind it.
-    if (!ctx.db.read(count - 1, ctx.current_echo)) {
-      free_tag_index(ctx);
-      return 1;
-    }
-  } else if (read_tags(ctx, count) != 0) {
+  TagIndex& tags = ctx.db.tags;
+  if (from == IndexFrom::kBuilt && built->count() == count) {
+    tags = std::move(*built);
+  } else {
+    tags.reserve(count);
+    tags.pending = count;
+  }
+  // Left as a pass over the file leaves it: the last record loaded, the position behind it;
+  // then the tags are read, unless the command's pass is to gather them.
+  if (!ctx.db.read(count - 1, ctx.current_echo) ||
+      (from != IndexFrom::kFirstPass && complete_tag_index(ctx) != 0)) {
     free_tag_index(ctx);  // a half-built index would name records it never read
     return 1;
   }
-  ctx.db.tags.as_in_file = true;
+  tags.as_in_file = true;
   return 0;
 }
 

@@ -37,6 +37,11 @@ struct TagIndex {
   // could not be built.
   bool pending_read_failed = false;
   std::uint32_t count() const { return static_cast<std::uint32_t>(index.size()); }
+  void reserve(std::uint32_t records) {
+    index.reserve(records);
+    keys.reserve(records);
+    picks.reserve(records);
+  }
   void add(const FixedText<36>& tag) {
     index.push_back(tag);
     keys.push_back(tag.first());

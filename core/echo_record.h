@@ -41,6 +41,11 @@ namespace vellomar {
 inline constexpr std::size_t kDateSize = 4;
 inline constexpr std::size_t kNodeSize = 148;
 inline constexpr std::size_t kEchoSize = 2481;
+// Where the fields that the passes look at lie in a stored record, so that they can be read
+// without decoding the whole record (the table above).
+inline constexpr std::size_t kStoredAreatagOffset = 1;
+inline constexpr std::size_t kStoredActiveStatusOffset = 1070;
+inline constexpr std::size_t kStoredUpdateOffset = 1076;  // the date of the last update
 inline constexpr int kRecordVersion = 3;  // the major number of the program version
 inline constexpr const char* kProgramName = "Vellomar";
 inline constexpr const char* kProgramVersion = "3.48";

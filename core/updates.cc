@@ -54,10 +54,7 @@ void extend_tag_index(Context& ctx) {
   // The new record's element goes behind all the others; while some are missing it is left
   // to be read with them.
   if (complete_tag_index(ctx) != 0) return;
-  TagIndex& tags = ctx.db.tags;
-  tags.index.push_back(ctx.current_echo.areatag);
-  tags.keys.push_back(ctx.current_echo.areatag.first());
-  tags.picks.push_back(0);
+  ctx.db.tags.add(ctx.current_echo.areatag);
 }
 
 // With fewer than three records the missing places show as empty texts: ", , NEWTAG".

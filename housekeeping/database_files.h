@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/echo_record.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
 
@@ -20,12 +21,6 @@ struct Context;
 inline constexpr const char* kPackWorkFile = "echolist.upd";
 inline constexpr const char* kSortWorkFile = "echolist.srt";
 inline constexpr const char* kDatabaseBackup = "echolist.bak";
-
-// Where the fields that the passes look at lie in a stored record, so that they can be read
-// without decoding the whole record (the layout is in core/echo_record.h).
-inline constexpr std::size_t kStoredAreatagOffset = 1;
-inline constexpr std::size_t kStoredActiveStatusOffset = 1070;
-inline constexpr std::size_t kStoredUpdateOffset = 1076;  // the date of the last update
 
 // The file's records are read a block of this many at a time (a little over 128 KiB: a block
 // much larger than that no longer stays in the processor's cache between its read and write).
