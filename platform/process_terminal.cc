@@ -25,9 +25,8 @@ namespace {
 // delivered once this has passed.
 constexpr int kSequenceWaitMs = 40;
 constexpr std::size_t kOutputBufferLimit = 16384;
-// Output to a file or pipe goes out in larger writes: a file system takes a long listing in
-// a fraction of the time when it comes in blocks of this size instead of 16 KiB.
-constexpr std::size_t kRedirectedBufferLimit = 512 * 1024;
+// Output to a file or pipe goes out in larger writes than the 16 KiB of a terminal.
+constexpr std::size_t kRedirectedBufferLimit = kLargestRedirectedWrite;
 // The signals that end the program by default and may reach it while the keyboard is raw;
 // SIGPIPE ends "vellomar LIST | head" once head has read enough.
 constexpr int kRestoredSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGABRT};

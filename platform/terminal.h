@@ -6,6 +6,7 @@
 // Home 71, Up 72, PgUp 73, Left 75, Right 77, End 79, Down 80, PgDn 81, Ins 82, Del 83).
 // Enter is 13, a lone Esc 27, Backspace 8.
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,10 @@ namespace vellomar {
 
 inline constexpr int kEndOfInput = -1;  // the keyboard input has ended (pipe closed)
 inline constexpr int kNoKey = -2;       // nothing arrived within the wait
+// The largest write of the console's output into a file or pipe: a file system takes a long
+// listing in a fraction of the time when it comes in blocks this large (a listing hands on
+// its entries in batches of this size too, which then need no copy).
+inline constexpr std::size_t kLargestRedirectedWrite = 512 * 1024;
 
 namespace scan {
 inline constexpr int kF1 = 59, kF2 = 60, kF10 = 68, kHome = 71, kUp = 72, kPgUp = 73,

@@ -10,6 +10,7 @@
 #include "core/database.h"
 #include "core/echo_record.h"
 #include "platform/format.h"
+#include "platform/terminal.h"
 #include "platform/path.h"
 #include "publish/entry_formats.h"
 #include "publish/format_file.h"
@@ -91,7 +92,7 @@ class EntryBuffer final : public TextBuffer {
 // entries may wait in the buffer for this many bytes; else each goes on at once, and all
 // that was listed is on the screen when a pause comes. As many as the console's largest
 // write: a batch then goes out without being copied into the console's buffer.
-constexpr std::size_t kBatchedEntryBytes = 512 * 1024;
+constexpr std::size_t kBatchedEntryBytes = kLargestRedirectedWrite;
 
 // Positions the database at its first record. The number of records, or -1 on failure.
 std::int64_t rewind_database(Context& ctx) {
