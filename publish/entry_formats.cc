@@ -56,30 +56,17 @@ void write_fitted(TextStream& out, std::string_view prefix, std::string_view tex
   out.write_fitted(text, width);
 }
 
-// A number as "%d" or "%u" writes it.
-template <typename Number>
-void write_number(TextStream& out, Number value) {
-  out.write_number(value);
-}
-
-// The words restriction_words() gives, without a string built for them.
-void write_restriction_words(TextStream& out, std::uint8_t flags, const RestrictionWords& words) {
-  for (std::size_t bit = 0; bit < words.size(); ++bit) {
-    if (flags & (1u << bit)) out.write(words[bit]);
-  }
-}
-
 // "zone:net/node", ".point" behind it when there is one; nothing without an address.
 void write_address(const NODE& n, TextStream& out) {
   if (!has_address(n)) return;
-  write_number(out, n.zone);
+  out.write_number(n.zone);
   out.write(":");
-  write_number(out, n.net);
+  out.write_number(n.net);
   out.write("/");
-  write_number(out, n.node);
+  out.write_number(n.node);
   if (n.point != 0) {
     out.write(".");
-    write_number(out, n.point);
+    out.write_number(n.point);
   }
 }
 
@@ -114,11 +101,11 @@ void description(const ECHO& e, RecordWriter& w) {
 
 // "%d-%s-%d": day, month abbreviation, year.
 void update_date(const ECHO& e, TextStream& out) {
-  write_number(out, static_cast<int>(e.update.da_day));
+  out.write_number(static_cast<int>(e.update.da_day));
   out.write("-");
   out.write(month_abbreviation(e.update.da_mon));
   out.write("-");
-  write_number(out, static_cast<int>(e.update.da_year));
+  out.write_number(static_cast<int>(e.update.da_year));
 }
 
 // The value as "%u" followed by `unit`, or "N/A  " for none.
@@ -126,7 +113,7 @@ void unsigned_or_na(std::int32_t value, std::string_view unit, TextStream& out) 
   if (value == 0) {
     out.write("N/A  ");
   } else {
-    write_number(out, static_cast<unsigned>(value));
+    out.write_number(static_cast<unsigned>(value));
     out.write(unit);
   }
 }
@@ -360,7 +347,7 @@ int form_entry(Context& ctx, TextStream& out) {
   if (e.traffic != 0) out.print("\nVOLume %d/month", e.traffic);
   if (e.RestFlag != 0) {
     out.write("\nRESTrictions");
-    out.write(restriction_words(e.RestFlag, {" /MEMber", " /SYSop", " /MOD-apvl", " /ACC", " /REAL"}));
+    write_restriction_words(out, e.RestFlag, {" /MEMber", " /SYSop", " /MOD-apvl", " /ACC", " /REAL"});
   }
   form_field("\nRESTrictions ", e.Restr, w);
   form_field("\nORIGin ", e.OrigNetw, w);

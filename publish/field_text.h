@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/text_stream.h"
+
 namespace vellomar {
 
 // Exactly `width` characters: cut, or filled up with spaces on the right ("%-N.Ns").
@@ -37,12 +39,16 @@ inline std::string_view html_entity(char c) {
 // The word of each restriction bit that is set, in bit order 0x01, 0x02, 0x04, 0x08, 0x10;
 // each layout has its own words for them.
 using RestrictionWords = std::array<const char*, 5>;
-inline std::string restriction_words(std::uint8_t flags, const RestrictionWords& words) {
-  std::string out;
+// Those words, to a stream or as a string.
+inline void write_restriction_words(TextStream& out, std::uint8_t flags, const RestrictionWords& words) {
   for (std::size_t bit = 0; bit < words.size(); ++bit) {
-    if (flags & (1u << bit)) out += words[bit];
+    if (flags & (1u << bit)) out.write(words[bit]);
   }
-  return out;
+}
+inline std::string restriction_words(std::uint8_t flags, const RestrictionWords& words) {
+  StringStream out;
+  write_restriction_words(out, flags, words);
+  return out.str();
 }
 
 }  // namespace vellomar
