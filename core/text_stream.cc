@@ -73,15 +73,19 @@ TextFileStream::TextFileStream(std::unique_ptr<File> file, Buffer buffer)
   set_buffer(text_.get(), text_.get(), text_.get() + size_);
 }
 
+// The buffer is full (or the piece larger than its room): it goes to be written and an
+// empty one takes its place. A piece larger than a whole buffer goes a buffer at a time.
 void TextFileStream::take(std::string_view text) {
-  write_lines(buffered());
-  clear_buffer();
-  if (text.size() <= size_) {
-    write(text);  // into the buffer, which is empty now
-    return;
+  for (;;) {
+    hand_off();
+    if (text.size() <= size_) {
+      write(text);  // into the buffer, which is empty now
+      return;
+    }
+    std::memcpy(text_.get(), text.data(), size_);
+    set_buffer(text_.get(), text_.get() + size_, text_.get() + size_);
+    text.remove_prefix(size_);
   }
-  for (; text.size() > size_; text.remove_prefix(size_)) write_lines(text.substr(0, size_));
-  write(text);
 }
 
 namespace {
@@ -131,20 +135,30 @@ char* copy_with_crlf(std::string_view text, char* out) {
 
 }  // namespace
 
-void TextFileStream::write_lines(std::string_view text) {
-  if (text.empty() || !status_.ok()) return;
-  // The translation goes out at once, so every text file shares one buffer for it: with a
-  // page for each letter written side by side, one buffer stays in the cache where
-  // twenty-eight would not.
+Status TextFileStream::write_out(std::string_view text) {
+  if (text.empty()) return Status();
+  // The translation goes out at once, so every text file shares one buffer for it (one
+  // for each thread that writes): with a page for each letter written side by side, one
+  // buffer stays in the cache where twenty-eight would not.
   thread_local const std::unique_ptr<char[]> lines(new char[2 * kLargeBufferSize]);
   const char* const end = copy_with_crlf(text, lines.get());
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(lines.get());
-  status_ = file_->write(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(end - lines.get())));
-  if (status_.ok()) status_ = file_->flush();
+  Status s = file_->write(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(end - lines.get())));
+  if (s.ok()) s = file_->flush();
+  return s;
+}
+
+void TextFileStream::hand_off() {
+  if (!buffered().empty() && status_.ok() && !BehindWrites::hand_off(text_, buffered().size(), size_)) {
+    status_ = write_out(buffered());
+  }
+  set_buffer(text_.get(), text_.get(), text_.get() + size_);
 }
 
 Status TextFileStream::flush() {
-  write_lines(buffered());
+  const Status behind = wait();
+  if (status_.ok()) status_ = behind;
+  if (status_.ok()) status_ = write_out(buffered());
   clear_buffer();
   return status_;
 }

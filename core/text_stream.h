@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/write_behind.h"
 
 namespace vellomar {
 
@@ -162,33 +163,38 @@ class StringStream final : public TextStream {
 };
 
 // Text mode: each "\n" is written as CR LF. Flushed by flush() and when destroyed.
-class TextFileStream final : public TextStream {
+class TextFileStream final : public TextStream, private BehindWrites {
  public:
   // The text is gathered as it was written and translated a buffer at a time, so the line
   // ends are found in long runs instead of piece by piece; file systems take large writes
   // much faster (the page cache takes them in larger pieces), so the translation of a whole
   // buffer goes out in one write. A message or a report fills little of the usual buffer;
-  // a published list of tens of megabytes gets the large one.
+  // a published list of tens of megabytes gets the large one. A full buffer is translated
+  // and written behind (see BehindWrites) while the next one fills.
   static constexpr std::size_t kBufferSize = 256 * 1024;
   static constexpr std::size_t kLargeBufferSize = 512 * 1024;
   enum class Buffer { kUsual, kLarge };
 
   explicit TextFileStream(std::unique_ptr<File> file, Buffer buffer = Buffer::kUsual);
   ~TextFileStream() override;
+  // Writes what the buffer holds once the buffers on their way are written: the status of
+  // every write since the stream was opened.
   Status flush();
-  bool failed() const override { return !status_.ok(); }
+  bool failed() const override { return !status_.ok() || BehindWrites::failed(); }
 
  protected:
   void take(std::string_view text) override;
 
  private:
   // Translates `text` (at most kLargeBufferSize bytes) and writes it to the file.
-  void write_lines(std::string_view text);
+  Status write_out(std::string_view text) override;
+  // The buffer goes to be written; it is empty afterwards.
+  void hand_off();
 
   std::unique_ptr<File> file_;
   std::size_t size_;              // of the buffer
   std::unique_ptr<char[]> text_;  // the text as written; translated into twice its size
-  Status status_;
+  Status status_;                 // of the writes made on this thread
 };
 
 }  // namespace vellomar

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +120,82 @@ TEST(TextFileStream, AFullDiskKeepsWhatFitAndFailsTheStream) {
     out.reset();
     EXPECT_EQ(t.read(kList), crlf(text).substr(0, room)) << room;
   }
+}
+
+// Full buffers are written behind by one thread for every file: files written side by side,
+// with a flush in between and more buffers than may wait at once, each keep their own bytes
+// in their order.
+TEST(TextFileStream, FilesWrittenSideBySideEachKeepTheirOrder) {
+  TestContext t;
+  constexpr int kFiles = 5;
+  std::vector<std::unique_ptr<TextFileStream>> files;
+  std::vector<std::string> written(kFiles);
+  for (int i = 0; i < kFiles; ++i) {
+    std::unique_ptr<File> file;
+    ASSERT_TRUE(t.fs->open("F" + std::to_string(i) + ".TXT", OpenMode::kCreate, file).ok());
+    files.push_back(std::make_unique<TextFileStream>(
+        std::move(file), i % 2 == 0 ? TextFileStream::Buffer::kUsual : TextFileStream::Buffer::kLarge));
+  }
+  const std::string text = lines_of(3000 * kKiB);
+  for (std::size_t at = 0, n = 0; at < text.size(); ++n) {
+    const std::size_t length = std::min<std::size_t>(text.size() - at, 1 + n * 7919 % 3000);
+    const std::string_view piece = std::string_view(text).substr(at, length);
+    const auto i = static_cast<int>(n % kFiles);
+    files[i]->write(piece);
+    written[i] += piece;
+    at += length;
+    if (n == 1501) {  // past a few buffers of F1
+      ASSERT_TRUE(files[1]->flush().ok());
+      EXPECT_EQ(t.read("F1.TXT"), crlf(written[1])) << "a flush leaves nothing on the way";
+    }
+  }
+  for (int i = 0; i < kFiles; ++i) {
+    ASSERT_TRUE(files[i]->flush().ok()) << i;
+    EXPECT_EQ(t.read("F" + std::to_string(i) + ".TXT"), crlf(written[i])) << i;
+  }
+}
+
+// A write that fails behind drops the buffers after it: a later one that would have gone
+// through must not land behind a gap.
+TEST(TextFileStream, NoBufferIsWrittenAfterOneThatFailed) {
+  TestContext t;
+  testing::FaultFileSystem faults(*t.fs);
+  faults.fail(testing::FileOp::kWrite, kList, 2);  // the second write only
+  const std::string text = lines_of(6 * TextFileStream::kBufferSize);
+  std::unique_ptr<TextFileStream> out = open_list(faults);
+  for (std::size_t at = 0; at < text.size(); at += kKiB) out->write(std::string_view(text).substr(at, kKiB));
+  const Status s = out->flush();
+  EXPECT_FALSE(s.ok());
+  EXPECT_TRUE(out->failed());
+  out.reset();
+  EXPECT_EQ(t.read(kList), crlf(text.substr(0, TextFileStream::kBufferSize)));
+}
+
+// The program may end with buffers on their way and the stream never flushed: what was
+// handed off is written before the process is gone, as it was when each buffer went out
+// at once; the last, unfinished buffer is lost, as any buffer that is never flushed.
+TEST(TextFileStreamDeathTest, WhatWasHandedOffIsWrittenBeforeTheProgramEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child runs this test again from its start, so it finds the parent's folder in the
+  // environment instead of making its own.
+  constexpr const char* kFolder = "VELLOMAR_TEST_EXIT_FOLDER";
+  testing::TempDir dir;
+  const bool parent = std::getenv(kFolder) == nullptr;
+  if (parent) ::setenv(kFolder, dir.path().c_str(), 1);
+  const std::string folder = std::getenv(kFolder);
+  const std::string text = lines_of(4 * TextFileStream::kBufferSize);
+  EXPECT_EXIT(
+      {
+        std::unique_ptr<FileSystem> fs = make_posix_file_system(folder);
+        std::unique_ptr<TextFileStream> out = open_list(*fs);
+        out->write(text);  // three buffers handed off, the fourth held
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  if (parent) ::unsetenv(kFolder);
+  std::ifstream in(dir.file(kList), std::ios::binary);
+  const std::string landed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(landed, crlf(text.substr(0, 3 * TextFileStream::kBufferSize)));
 }
 
 // The field, space and number writes, on a stream without a buffer and on one whose buffer

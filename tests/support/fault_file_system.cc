@@ -14,6 +14,7 @@ class FaultFile final : public File {
   FaultFile(std::unique_ptr<File> target, std::string path, FaultFileSystem& fs)
       : target_(std::move(target)), path_(std::move(path)), fs_(fs) {}
   Status read(std::span<std::uint8_t> buffer, std::size_t& got) override {
+    const auto held = fs_.lock();
     got = 0;
     if (Status s = fs_.injected(FileOp::kRead, path_); !s.ok()) return s;
     std::int64_t* left = fs_.readable_for(path_);
@@ -32,6 +33,7 @@ class FaultFile final : public File {
     return s;
   }
   Status write(std::span<const std::uint8_t> bytes) override {
+    const auto held = fs_.lock();
     if (Status s = fs_.injected(FileOp::kWrite, path_); !s.ok()) return s;
     std::int64_t* room = fs_.room_for(path_);
     if (room == nullptr) return target_->write(bytes);
@@ -49,6 +51,7 @@ class FaultFile final : public File {
   std::int64_t tell() const override { return target_->tell(); }
   Status size(std::int64_t& bytes) const override { return target_->size(bytes); }
   Status flush(bool sync) override {
+    const auto held = fs_.lock();
     if (Status s = fs_.injected(FileOp::kFlush, path_); !s.ok()) return s;
     return target_->flush(sync);
   }
@@ -98,6 +101,7 @@ Status FaultFileSystem::change(const std::string& path) {
 }
 
 Status FaultFileSystem::open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) {
+  const auto held = lock();
   file.reset();
   stats_[key(path)].opens.push_back(mode);
   if (matches(vanishing_, path)) (void)ForwardingFileSystem::remove(path);
@@ -114,6 +118,7 @@ Status FaultFileSystem::open(const std::string& path, OpenMode mode, std::unique
 }
 
 Status FaultFileSystem::remove(const std::string& path) {
+  const auto held = lock();
   if (is_read_only(path)) return Status::io_error(path, EACCES);
   if (Status s = injected(FileOp::kRemove, path); !s.ok()) return s;
   if (Status s = change(path); !s.ok()) return s;
@@ -123,6 +128,7 @@ Status FaultFileSystem::remove(const std::string& path) {
 }
 
 Status FaultFileSystem::rename(const std::string& from, const std::string& to) {
+  const auto held = lock();
   if (is_read_only(to) || is_read_only(from)) return Status::io_error(from + " to " + to, EACCES);
   const Status refused = injected(FileOp::kRename, from, to);
   if (!refused.ok()) {
@@ -136,6 +142,7 @@ Status FaultFileSystem::rename(const std::string& from, const std::string& to) {
 }
 
 Status FaultFileSystem::link(const std::string& existing, const std::string& new_name) {
+  const auto held = lock();
   if (Status s = injected(FileOp::kLink, existing); !s.ok()) return s;
   if (Status s = change(existing); !s.ok()) return s;
   Status s = ForwardingFileSystem::link(existing, new_name);
@@ -144,6 +151,7 @@ Status FaultFileSystem::link(const std::string& existing, const std::string& new
 }
 
 bool FaultFileSystem::can_write(const std::string& path) const {
+  const auto held = lock();
   return !is_read_only(path) && ForwardingFileSystem::can_write(path);
 }
 

@@ -24,11 +24,14 @@
 //   - vanish_on_open(name): the file is removed just before it is opened, as by another
 //     program between a listing and the opening.
 // It also counts, per file name, the opens (with their modes), the reads and the bytes read.
+// Its files may be written from another thread (text files write behind): every call on it
+// or on its files holds one lock, which a callback may take again.
 #include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,25 +46,34 @@ class FaultFileSystem final : public ForwardingFileSystem {
  public:
   explicit FaultFileSystem(FileSystem& target) : ForwardingFileSystem(target) {}
 
-  void read_only(const std::string& name) { read_only_.insert(key(name)); }
-  void full_after(const std::string& name, std::int64_t bytes) { room_[key(name)] = bytes; }
-  void unreadable_after(const std::string& name, std::int64_t bytes) { readable_[key(name)] = bytes; }
-  void bad_spot(const std::string& name, std::int64_t offset) { bad_spots_[key(name)] = offset; }
+  void read_only(const std::string& name) {
+    const auto held = lock(); read_only_.insert(key(name)); }
+  void full_after(const std::string& name, std::int64_t bytes) {
+    const auto held = lock(); room_[key(name)] = bytes; }
+  void unreadable_after(const std::string& name, std::int64_t bytes) {
+    const auto held = lock(); readable_[key(name)] = bytes; }
+  void bad_spot(const std::string& name, std::int64_t offset) {
+    const auto held = lock(); bad_spots_[key(name)] = offset; }
   void fail(FileOp op, const std::string& name, int nth = 0, int error = EIO) {
+    const auto held = lock();
     rules_.push_back(Rule{op, key(name), nth, error, 0, false});
   }
   // The nth such call and every one after it fail.
   void fail_from(FileOp op, const std::string& name, int nth, int error = EIO) {
+    const auto held = lock();
     rules_.push_back(Rule{op, key(name), nth, error, 0, true});
   }
-  void fail_change(int nth) { fail_change_ = nth; }
-  void vanish_on_open(const std::string& name) { vanishing_.insert(key(name)); }
+  void fail_change(int nth) {
+    const auto held = lock(); fail_change_ = nth; }
+  void vanish_on_open(const std::string& name) {
+    const auto held = lock(); vanishing_.insert(key(name)); }
   std::function<void()> on_change;
   // A rename failed by a rule first removes its target, as a rename that is not atomic can.
   bool failed_rename_loses_target = false;
 
   // Every fault is taken back; the counts stay.
   void clear() {
+    const auto held = lock();
     read_only_.clear();
     room_.clear();
     readable_.clear();
@@ -72,10 +84,22 @@ class FaultFileSystem final : public ForwardingFileSystem {
   }
 
   // What went through, per file name.
-  int changes() const { return changes_; }
-  std::size_t reads(const std::string& name) const { return stat(name).reads; }
-  std::size_t bytes_read(const std::string& name) const { return stat(name).bytes_read; }
-  std::vector<OpenMode> opens(const std::string& name) const { return stat(name).opens; }
+  int changes() const {
+    const auto held = lock();
+    return changes_;
+  }
+  std::size_t reads(const std::string& name) const {
+    const auto held = lock();
+    return stat(name).reads;
+  }
+  std::size_t bytes_read(const std::string& name) const {
+    const auto held = lock();
+    return stat(name).bytes_read;
+  }
+  std::vector<OpenMode> opens(const std::string& name) const {
+    const auto held = lock();
+    return stat(name).opens;
+  }
 
   Status open(const std::string& path, OpenMode mode, std::unique_ptr<File>& file) override;
   Status remove(const std::string& path) override;
@@ -85,6 +109,8 @@ class FaultFileSystem final : public ForwardingFileSystem {
 
   static std::string key(const std::string& path);
 
+  // Held by every call; the files it hands out take it around each of theirs.
+  std::unique_lock<std::recursive_mutex> lock() const { return std::unique_lock(mutex_); }
   // Used by the files it hands out: the failure of this call, if one is due (ok when not).
   // `other` is the second name of a rename.
   Status injected(FileOp op, const std::string& path, const std::string& other = "");
@@ -133,6 +159,7 @@ class FaultFileSystem final : public ForwardingFileSystem {
   std::vector<Rule> rules_;
   int fail_change_ = 0, changes_ = 0;
   std::map<std::string, Stat> stats_;
+  mutable std::recursive_mutex mutex_;
 };
 
 }  // namespace vellomar::testing
