@@ -1,5 +1,8 @@
 #include "platform/write_behind.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -63,12 +66,20 @@ class WriteBehind {
 
   WriteBehind() = default;
 
+  // The thread takes no signals: they reach the program's own thread, as they did before
+  // there was a second one (a write to a closed pipe fails with EPIPE instead).
   bool start() {
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    bool made = true;
     try {
       std::thread([this] { run(); }).detach();
     } catch (const std::system_error&) {
-      return false;
+      made = false;
     }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (!made) return false;
     started_ = true;
     (void)std::atexit(finish_at_exit);
     return true;
