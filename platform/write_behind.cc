@@ -66,12 +66,14 @@ class WriteBehind {
 
   WriteBehind() = default;
 
-  // The thread takes no signals: they reach the program's own thread, as they did before
-  // there was a second one (a write to a closed pipe fails with EPIPE instead).
+  // The thread takes no signals from outside: they reach the program's own thread, as they
+  // did before there was a second one. Those its own writes raise (a closed pipe, a file
+  // past the size limit) and its faults act as they would on the program's thread.
   bool start() {
-    sigset_t all, before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
+    sigset_t others, before;
+    sigfillset(&others);
+    for (const int own : {SIGPIPE, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&others, own);
+    pthread_sigmask(SIG_SETMASK, &others, &before);
     bool made = true;
     try {
       std::thread([this] { run(); }).detach();
