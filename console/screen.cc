@@ -187,6 +187,12 @@ void Screen::put(std::string_view text) {
   track(text);
 }
 
+void Screen::put_buffer(std::unique_ptr<char[]>& buffer, std::size_t length, std::size_t size) {
+  const std::string_view text(buffer.get(), length);
+  track(text);  // while the bytes are still ours
+  if (!terminal_.hand_over(buffer, length, size)) terminal_.write(text);
+}
+
 void Screen::print_error(const char* format, ...) {
   va_list args;
   va_start(args, format);

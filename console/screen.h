@@ -3,6 +3,7 @@
 // and the direct console back end. On a terminal that did not answer, the direct back end
 // still places the cursor and clears with escape sequences; on a pipe it writes nothing but
 // the callers' text, so redirected output is clean.
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,9 @@ class Screen {
   // Text to standard output; the format is one of our literals.
   void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void put(std::string_view text);  // written unchanged
+  // The `length` bytes of `buffer` (of `size` bytes) written unchanged, as put() writes them;
+  // a console that writes behind takes the buffer and gives back an empty one.
+  void put_buffer(std::unique_ptr<char[]>& buffer, std::size_t length, std::size_t size);
   void put_char(char c) { put(std::string_view(&c, 1)); }
   // Text to the error output.
   void print_error(const char* format, ...) __attribute__((format(printf, 2, 3)));

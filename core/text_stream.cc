@@ -48,6 +48,10 @@ void TextStream::write_spaces_past_buffer(std::size_t count) {
 
 void ScreenStream::take(std::string_view text) { screen_.put(text); }
 
+void ScreenStream::write_buffer(std::unique_ptr<char[]>& buffer, std::size_t length, std::size_t size) {
+  screen_.put_buffer(buffer, length, size);
+}
+
 TextBuffer::TextBuffer(std::size_t start_size) : buffer_(start_size) {
   set_buffer(buffer_.data(), buffer_.data(), buffer_.data() + buffer_.size());
 }

@@ -69,6 +69,13 @@ class TextStream {
   // The format is one of our literals; record texts go in as arguments.
   void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
   virtual bool failed() const { return false; }
+  // The first `length` bytes of `buffer` (of `size` bytes), as write() takes them; a stream
+  // that can write them behind takes the buffer instead and gives back an empty one of the
+  // same size.
+  virtual void write_buffer(std::unique_ptr<char[]>& buffer, std::size_t length, std::size_t size) {
+    (void)size;
+    write(std::string_view(buffer.get(), length));
+  }
 
  protected:
   // Text the buffer has no room for (all text, without a buffer). The buffer's contents come
@@ -126,6 +133,7 @@ class TextStream {
 class ScreenStream final : public TextStream {
  public:
   explicit ScreenStream(Screen& screen) : screen_(screen) {}
+  void write_buffer(std::unique_ptr<char[]>& buffer, std::size_t length, std::size_t size) override;
 
  protected:
   void take(std::string_view text) override;

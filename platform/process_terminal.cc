@@ -16,6 +16,7 @@
 #include "platform/key_decoder.h"
 #include "platform/terminal.h"
 #include "platform/terminal_text.h"
+#include "platform/write_behind.h"
 
 namespace vellomar {
 
@@ -109,6 +110,19 @@ void write_all(int fd, std::string_view first, std::string_view second) {
   write_all(fd, second);
 }
 
+// Standard output's buffers on their way to a file or pipe (see Terminal::hand_over).
+class BehindStandardOutput final : public BehindWrites {
+ public:
+  ~BehindStandardOutput() override { (void)wait(); }
+
+ private:
+  // Nobody is told of a failed write to standard output, and the next one is tried again.
+  Status write_out(std::string_view text) override {
+    write_all(STDOUT_FILENO, text);
+    return Status();
+  }
+};
+
 bool locale_is_utf8() {
   const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
   for (const char* name : names) {
@@ -168,8 +182,8 @@ class ProcessTerminal final : public Terminal {
     if (charset_ != TerminalCharset::kBytes) {
       out_.append(terminal_text(bytes, charset_));
     } else if (out_.size() + bytes.size() >= limit) {
-      // What fills the buffer goes out from where it is, behind what waits: a listing hands
-      // on its entries in batches as large as a write, which need no copy first.
+      // What fills the buffer goes out from where it is, behind what waits, without a copy.
+      (void)behind_.wait();
       write_all(STDOUT_FILENO, out_, bytes);
       out_.clear();
       return;
@@ -192,7 +206,16 @@ class ProcessTerminal final : public Terminal {
     write_all(STDERR_FILENO, bytes);
   }
 
+  // A listing's batches into a file or pipe go out behind, after whatever waits here.
+  bool hand_over(std::unique_ptr<char[]>& buffer, std::size_t length, std::size_t size) override {
+    if (stdout_tty_) return false;
+    flush();
+    if (!behind_.hand_off(buffer, length, size)) write_all(STDOUT_FILENO, std::string_view(buffer.get(), length));
+    return true;
+  }
+
   void flush() override {
+    (void)behind_.wait();
     if (out_.empty()) return;
     write_all(STDOUT_FILENO, out_);
     out_.clear();
@@ -367,6 +390,7 @@ class ProcessTerminal final : public Terminal {
   bool can_be_raw_ = false;
   struct sigaction old_actions_[kSignalCount] = {};
   std::string out_;
+  BehindStandardOutput behind_;  // written before anything after it
   std::string pending_;  // keyboard bytes not yet turned into keys
   std::deque<int> keys_;  // keys decoded but not yet read (the scan code after a 0)
   bool end_of_input_ = false;

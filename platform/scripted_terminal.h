@@ -11,7 +11,7 @@
 
 namespace vellomar {
 
-class ScriptedTerminal final : public Terminal {
+class ScriptedTerminal : public Terminal {
  public:
   // Keys in the DOS form: "\0H" is Up. `is_terminal` picks which kind of output to imitate.
   explicit ScriptedTerminal(std::string_view keys = {}, bool is_terminal = false)

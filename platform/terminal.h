@@ -16,7 +16,7 @@ namespace vellomar {
 inline constexpr int kEndOfInput = -1;  // the keyboard input has ended (pipe closed)
 inline constexpr int kNoKey = -2;       // nothing arrived within the wait
 // The largest write of the console's output into a file or pipe: a file system takes a long
-// listing in a fraction of the time when it comes in blocks this large (a listing hands on
+// listing in a fraction of the time when it comes in blocks this large (a listing hands over
 // its entries in batches of this size too, which then need no copy).
 inline constexpr std::size_t kLargestRedirectedWrite = 512 * 1024;
 
@@ -40,6 +40,14 @@ class Terminal {
   // Our own terminal commands (cursor, colours, the probe) go through write_control instead.
   virtual void write_control(std::string_view bytes) { write(bytes); }
   virtual void write_error(std::string_view bytes) = 0;  // the error output, unchanged
+  // Output into a file or pipe may take a whole buffer of it (`length` bytes of a buffer of
+  // `size`), to be written behind while the caller fills the next (platform/write_behind.h):
+  // `buffer` then comes back empty, of the same size. False, with `buffer` untouched, when
+  // this console writes as it goes; the caller then writes the bytes.
+  virtual bool hand_over(std::unique_ptr<char[]>& buffer, std::size_t length, std::size_t size) {
+    (void)buffer, (void)length, (void)size;
+    return false;
+  }
   virtual void flush() = 0;
   // A key is ready now (does not wait).
   virtual bool key_waiting() = 0;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -266,6 +268,42 @@ TEST(CursorTracking, OnePieceEndsWhereSingleBytesDo) {
     EXPECT_EQ(whole.cursor_column(), bytes.cursor_column()) << c.name;
     EXPECT_EQ(whole_pipe.output, c.text) << c.name;
   }
+}
+
+// A console that takes whole buffers (into a file or pipe, written behind), as the process's
+// own does.
+class TakingTerminal final : public ScriptedTerminal {
+ public:
+  bool hand_over(std::unique_ptr<char[]>& buffer, std::size_t length, std::size_t size) override {
+    output.append(buffer.get(), length);
+    buffer.reset(new char[size]);
+    ++taken;
+    return true;
+  }
+  int taken = 0;
+};
+
+// A buffer goes to the screen as put() takes its text: the same bytes once, the same cursor,
+// whether the console takes the buffer or has it written.
+TEST(CursorTracking, ABufferIsTrackedAndWrittenAsAPiece) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + "\n";
+  text += "last\tline";
+  ScriptedTerminal put_pipe, writing_pipe;
+  TakingTerminal taking_pipe;
+  Screen put(put_pipe), writing(writing_pipe), taking(taking_pipe);
+  put.put(text);
+  for (Screen* screen : {&writing, &taking}) {
+    std::unique_ptr<char[]> buffer(new char[text.size() + 10]);
+    std::memcpy(buffer.get(), text.data(), text.size());
+    screen->put_buffer(buffer, text.size(), text.size() + 10);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(screen->cursor_row(), put.cursor_row());
+    EXPECT_EQ(screen->cursor_column(), put.cursor_column());
+  }
+  EXPECT_EQ(writing_pipe.output, text);
+  EXPECT_EQ(taking_pipe.output, text);
+  EXPECT_EQ(taking_pipe.taken, 1);
 }
 
 TEST(CursorTracking, MoveCursorStaysOnTheScreen) {

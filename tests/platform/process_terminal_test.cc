@@ -12,6 +12,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -172,6 +174,67 @@ TEST(ProcessTerminalIntoAFile, PiecesOfAnySizeArriveWholeAndInOrder) {
     EXPECT_EQ(written.size(), expected.size());
     EXPECT_TRUE(written == expected) << "pieces: " << sizes.size() << ", first " << sizes[0];
   }
+}
+
+// A listing's batches are handed over whole and written behind; every other write to the
+// file, the error output among them, still lands in its place.
+TEST(ProcessTerminalIntoAFile, BuffersHandedOverGoOutInTheirPlace) {
+  constexpr std::size_t kBatch = 600 * 1024;
+  char path[] = "/tmp/vellomar-terminal-XXXXXX";
+  const int file = ::mkstemp(path);
+  ASSERT_GE(file, 0);
+  const int keys = ::open("/dev/null", O_RDONLY);
+  std::string expected;
+  std::vector<bool> came_back_empty;
+  {
+    StdioSwap swap(keys, file);
+    std::fflush(stderr);
+    const int saved_error = ::dup(2);
+    ::dup2(file, 2);
+    auto terminal = make_process_terminal();
+    came_back_empty.reserve(4);
+    auto hand_over = [&](char fill) {
+      std::unique_ptr<char[]> batch(new char[kBatch + 100]);
+      std::memset(batch.get(), fill, kBatch);
+      expected.append(kBatch, fill);
+      const char* const was = batch.get();
+      // Nothing slow after the hand-over: what follows is written while the batch may still
+      // be on its way.
+      came_back_empty.push_back(terminal->hand_over(batch, kBatch, kBatch + 100) && batch != nullptr && batch.get() != was);
+    };
+    auto write = [&](const std::string& text) {
+      terminal->write(text);
+      expected += text;
+    };
+    expected.reserve(5 * kBatch);
+    const std::string past_the_buffer(700 * 1024, 'd');  // made before: written right behind 'c'
+    write("head\n");
+    hand_over('a');
+    write("mid\n");
+    hand_over('b');
+    hand_over('c');
+    write(past_the_buffer);  // a piece written at once, without waiting in the buffer
+    terminal->write_error("error\n");
+    expected += "error\n";
+    hand_over('e');
+    write("tail");
+    terminal.reset();
+    ::dup2(saved_error, 2);
+    ::close(saved_error);
+    swap.restore();
+  }
+  ::close(keys);
+  ::close(file);
+  std::string written;
+  if (std::FILE* f = std::fopen(path, "rb")) {
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) written.append(buffer, n);
+    std::fclose(f);
+  }
+  ::unlink(path);
+  EXPECT_EQ(came_back_empty, std::vector<bool>(4, true));
+  EXPECT_EQ(written.size(), expected.size());
+  EXPECT_TRUE(written == expected);
 }
 
 TEST(ProcessTerminalOnPipes, NoKeyYetIsNotTheEnd) {
