@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times whole-program runs of the Release build on generated keeper folders and prints one
 # table: command, N, median wall time, peak resident memory, and the ratio to a baseline
-# measured in the same run (reading the database once with cat for the passes over it,
+# measured right before it (reading the database once with cat for the passes over it,
 # copying it with cp for SORT and PACK). Commands this build does not have yet are listed
 # as such.
 #
@@ -44,11 +44,12 @@ VELLOMAR=$BUILD/vellomar
 GENERATE=$BUILD/bench/make_bench_keeper
 mkdir -p "$WORK"
 
-# median_seconds <hyperfine command...>: the median wall time of the runs, in seconds.
+# median_seconds <hyperfine arguments...>: the median wall time of each command's runs, in
+# seconds, in the order of the commands.
 median_seconds() {
   local csv=$WORK/hyperfine.csv
   hyperfine --style none --warmup 1 --export-csv "$csv" "$@" >/dev/null 2>&1
-  awk -F, 'NR == 2 { print $4 }' "$csv"
+  awk -F, 'NR > 1 { printf "%s%s", sep, $4; sep = " " } END { print "" }' "$csv"
 }
 
 # peak_kib <folder> <shell command>: the largest resident set of one run, in KiB.
@@ -59,17 +60,18 @@ peak_kib() {
 
 rows=()
 row() {  # command, N, median (s), peak (KiB), baseline name, baseline (s)
-  local ratio="-" wall="-" peak="-"
+  local ratio="-" wall="-" peak="-" base="-"
   if [ "$3" != "-" ]; then
     wall=$(awk -v s="$3" 'BEGIN { printf "%.1f ms", s * 1000 }')
     ratio=$(awk -v s="$3" -v b="$6" 'BEGIN { if (b > 0) printf "%.1fx", s / b; else print "-" }')
   fi
   [ "$4" != "-" ] && peak=$(awk -v k="$4" 'BEGIN { printf "%.1f MiB", k / 1024 }')
-  rows+=("$1|$2|$wall|$peak|$5|$ratio")
-  printf '%-26s %8s %12s %12s %-10s %8s\n' "$1" "$2" "$wall" "$peak" "$5" "$ratio"
+  [ "$5" != "-" ] && base=$(awk -v b="$6" -v name="$5" 'BEGIN { printf "%s %.1f ms", name, b * 1000 }')
+  rows+=("$1|$2|$wall|$peak|$base|$ratio")
+  printf '%-26s %8s %12s %12s %-16s %8s\n' "$1" "$2" "$wall" "$peak" "$base" "$ratio"
 }
 
-printf '%-26s %8s %12s %12s %-10s %8s\n' command N median "peak RSS" baseline ratio
+printf '%-26s %8s %12s %12s %-16s %8s\n' command N median "peak RSS" baseline ratio
 
 for n in $SIZES; do
   pristine=$WORK/pristine-$n
@@ -99,18 +101,29 @@ for n in $SIZES; do
       printf '%-26s %8s %s\n' "$label" "$n" "not available yet"
       continue
     fi
-    base_s=$read_s
-    [ "$baseline" = copy ] && base_s=$copy_s
     runs=$RUNS
     [ "$label" = MSGS ] && runs=$MSGS_RUNS
+    # The baseline is measured again right before the command, in the same hyperfine call:
+    # the machine's speed drifts over the minutes a size takes (the same SORT took 278 and
+    # 367 ms in two runs), and the ratio compares two things measured in the same state.
+    if [ "$baseline" = copy ]; then
+      base_prepare="rm -f '$folder/copy.dat'"
+      base_cmd="cp '$folder/VELLOMAR.DAT' '$folder/copy.dat'"
+    else
+      base_prepare="true"
+      base_cmd="cat '$folder/VELLOMAR.DAT' > /dev/null"
+    fi
     if [ "$changes" = yes ]; then
-      s=$(cd "$WORK" && median_seconds --runs "$runs" --prepare "$restore" "cd '$folder' && $cmd")
+      read -r base_s s < <(cd "$WORK" && median_seconds --runs "$runs" --prepare "$base_prepare" "$base_cmd" \
+                             --prepare "$restore" "cd '$folder' && $cmd")
       eval "$restore"
     else
       # The output file of the run before is removed outside the timing, as the commands
       # that change the folder get a fresh one: emptying 87 MB of it is not the command's work.
-      s=$(cd "$folder" && median_seconds --runs "$runs" --prepare "rm -f out.txt" "$cmd")
+      read -r base_s s < <(cd "$folder" && median_seconds --runs "$runs" --prepare "$base_prepare" "$base_cmd" \
+                             --prepare "rm -f out.txt" "$cmd")
     fi
+    rm -f "$folder/copy.dat"
     kib=$(peak_kib "$folder" "$cmd")
     row "$label" "$n" "$s" "$kib" "$baseline" "$base_s"
     if [ "$label" = MSGS ]; then
