@@ -52,8 +52,8 @@ void ScreenStream::write_buffer(std::unique_ptr<char[]>& buffer, std::size_t len
   screen_.put_buffer(buffer, length, size);
 }
 
-TextBuffer::TextBuffer(std::size_t start_size) : buffer_(start_size) {
-  set_buffer(buffer_.data(), buffer_.data(), buffer_.data() + buffer_.size());
+TextBuffer::TextBuffer(std::size_t start_size) : capacity_(start_size), buffer_(new char[capacity_]) {
+  set_buffer(buffer_.get(), buffer_.get(), buffer_.get() + capacity_);
 }
 
 void TextBuffer::write_to(TextStream& out) {
@@ -62,11 +62,20 @@ void TextBuffer::write_to(TextStream& out) {
   clear_buffer();
 }
 
+void TextBuffer::hand_to(TextStream& out) {
+  if (buffered().empty()) return;
+  out.write_buffer(buffer_, buffered().size(), capacity_);
+  set_buffer(buffer_.get(), buffer_.get(), buffer_.get() + capacity_);
+}
+
 // A piece past the end of the buffer: it grows to hold it and what is there already.
 void TextBuffer::take(std::string_view text) {
   const std::size_t length = buffered().size();
-  buffer_.resize(2 * (length + text.size()));
-  set_buffer(buffer_.data(), buffer_.data() + length, buffer_.data() + buffer_.size());
+  capacity_ = 2 * (length + text.size());
+  std::unique_ptr<char[]> larger(new char[capacity_]);
+  if (length != 0) std::memcpy(larger.get(), buffer_.get(), length);
+  buffer_ = std::move(larger);
+  set_buffer(buffer_.get(), buffer_.get() + length, buffer_.get() + capacity_);
   write(text);
 }
 

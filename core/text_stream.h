@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/write_behind.h"
@@ -151,12 +150,16 @@ class TextBuffer : public TextStream {
   std::size_t size() const { return buffered().size(); }
   // What was written since the last call, to `out` in one piece.
   void write_to(TextStream& out);
+  // The same, with the buffer itself handed to `out` (write_buffer): a stream that writes
+  // behind keeps it and gives back an empty one of the same size.
+  void hand_to(TextStream& out);
 
  protected:
   void take(std::string_view text) override;
 
  private:
-  std::vector<char> buffer_;
+  std::size_t capacity_;
+  std::unique_ptr<char[]> buffer_;
 };
 
 class StringStream final : public TextStream {

@@ -71,48 +71,31 @@ bool is_deleted(const ECHO& e) { return e.ActiveStatus == kStatusDeleted; }
 // pause the listing, many records at a time (the screen then follows the cursor through the
 // last line of each batch only, and a console that writes into a file or pipe takes the
 // whole batch to write it behind). Whatever is held is handed on when the buffer goes.
-class EntryBuffer final : public TextStream {
+class EntryBuffer final : public TextBuffer {
  public:
   // Room for a batch and the entry that completes it, so the buffer seldom needs to grow.
   EntryBuffer(TextStream& out, std::size_t hand_on_size)
-      : out_(out), hand_on_size_(hand_on_size), size_(hand_on_size + kStartSize), text_(new char[size_]) {
-    set_buffer(text_.get(), text_.get(), text_.get() + size_);
-  }
+      : TextBuffer(hand_on_size + kStartSize), out_(out), hand_on_size_(hand_on_size) {}
   ~EntryBuffer() override { hand_on(); }
   bool failed() const override { return out_.failed(); }
   // Called behind each entry.
   void entry_done() {
-    if (buffered().size() >= hand_on_size_) hand_on();
+    if (size() >= hand_on_size_) hand_on();
   }
+  // An entry at a time is copied on (a buffer each would cost more than the copy); a batch
+  // goes on as its buffer.
   void hand_on() {
-    if (buffered().empty()) return;
     if (hand_on_size_ == 0) {
-      out_.write(buffered());  // an entry at a time: a buffer each would cost more than a copy
+      write_to(out_);
     } else {
-      out_.write_buffer(text_, buffered().size(), size_);
+      hand_to(out_);
     }
-    set_buffer(text_.get(), text_.get(), text_.get() + size_);
-  }
-
- protected:
-  // An entry larger than the room: the buffer grows to hold it and what is there already.
-  void take(std::string_view text) override {
-    const std::size_t length = buffered().size();
-    const std::size_t size = 2 * (length + text.size());
-    std::unique_ptr<char[]> larger(new char[size]);
-    std::memcpy(larger.get(), text_.get(), length);
-    text_ = std::move(larger);
-    size_ = size;
-    set_buffer(text_.get(), text_.get() + length, text_.get() + size_);
-    write(text);
   }
 
  private:
   static constexpr std::size_t kStartSize = 8192;  // a long entry with a full description
   TextStream& out_;
   std::size_t hand_on_size_;
-  std::size_t size_;              // of the buffer
-  std::unique_ptr<char[]> text_;  // the entries since the last hand-on
 };
 
 // Without a person at a terminal keyboard no key pauses a list (see pause_on_key), so the
