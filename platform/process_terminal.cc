@@ -112,9 +112,6 @@ void write_all(int fd, std::string_view first, std::string_view second) {
 
 // Standard output's buffers on their way to a file or pipe (see Terminal::hand_over).
 class BehindStandardOutput final : public BehindWrites {
- public:
-  ~BehindStandardOutput() override { (void)wait(); }
-
  private:
   // Nobody is told of a failed write to standard output, and the next one is tried again.
   Status write_out(std::string_view text) override {
@@ -209,7 +206,7 @@ class ProcessTerminal final : public Terminal {
   // A listing's batches into a file or pipe go out behind, after whatever waits here.
   bool hand_over(std::unique_ptr<char[]>& buffer, std::size_t length, std::size_t size) override {
     if (stdout_tty_) return false;
-    flush();
+    if (!out_.empty()) flush();  // only what waits here has to be written first
     if (!behind_.hand_off(buffer, length, size)) write_all(STDOUT_FILENO, std::string_view(buffer.get(), length));
     return true;
   }
