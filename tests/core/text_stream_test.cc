@@ -4,8 +4,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,9 +191,7 @@ TEST(TextFileStreamDeathTest, WhatWasHandedOffIsWrittenBeforeTheProgramEnds) {
       },
       ::testing::ExitedWithCode(0), "");
   if (parent) ::unsetenv(kFolder);
-  std::ifstream in(dir.file(kList), std::ios::binary);
-  const std::string landed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(landed, crlf(text.substr(0, 3 * TextFileStream::kBufferSize)));
+  EXPECT_EQ(testing::file_bytes(dir.file(kList)), crlf(text.substr(0, 3 * TextFileStream::kBufferSize)));
 }
 
 // The field, space and number writes, on a stream without a buffer and on one whose buffer

@@ -3,43 +3,29 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include "core/echo_record.h"
+#include "tests/support/keeper_on_tmux.h"
 #include "tests/support/run_program.h"
-#include "tests/support/test_context.h"
+#include "tests/support/text_files.h"
 #include "tests/support/tmux.h"
 
 namespace vellomar::testing {
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class MenusOnATerminal : public ::testing::TestWithParam<const char*> {
+class MenusOnATerminal : public SeededKeeperOnTmux, public ::testing::WithParamInterface<const char*> {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(Tmux::available()) << "tmux is needed: scripts/install-deps.sh installs it";
-    keeper = box.file("keeper");
-    std::filesystem::create_directory(keeper);
-    ECHO e;
-    e.version = 3;
-    e.areatag.assign("SEED");
+  ECHO seed() const override {
+    ECHO e = SeededKeeperOnTmux::seed();
     e.ShortDesc.assign("The seed echo of the menu test");
     e.LongDesc.assign(std::string(60, 'a') + " " + std::string(70, 'b') + " long tail words");
     e.Mod[0].name.assign("Ann Moderator");
-    const std::vector<std::uint8_t> image = write_echo_record(e);
-    std::ofstream(keeper + "/VELLOMAR.DAT", std::ios::binary)
-        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    return e;
   }
 
-  // The program between two snapshots of the keyboard mode; the window stays open after it.
+  // The program under the terminal type of the test, between two snapshots of the keyboard
+  // mode; the window stays open after it.
   bool start(const std::string& args) {
     const std::string program = "LC_ALL=C.UTF-8 TERM=" + std::string(GetParam()) + " " +
                                 shell_quote(binary_dir() + "/vellomar") + " " + args;
@@ -50,13 +36,9 @@ class MenusOnATerminal : public ::testing::TestWithParam<const char*> {
     ASSERT_TRUE(tmux.wait_for("[exit 0]")) << tmux.capture();
     ASSERT_TRUE(tmux.wait_for("[exit 0]"));
     // stty has run once the line behind the exit code shows; poll the file.
-    for (int i = 0; i < 200 && slurp(keeper + "/after.txt").empty(); ++i) (void)tmux.capture();
-    EXPECT_EQ(slurp(keeper + "/after.txt"), slurp(keeper + "/before.txt"));
+    for (int i = 0; i < 200 && file_bytes(keeper + "/after.txt").empty(); ++i) (void)tmux.capture();
+    EXPECT_EQ(file_bytes(keeper + "/after.txt"), file_bytes(keeper + "/before.txt"));
   }
-
-  TempDir box;
-  std::string keeper;
-  Tmux tmux{box.path()};
 };
 
 TEST_P(MenusOnATerminal, LetterMenuShowsItsLinesIgnoresF1AndFindsALongEntry) {
@@ -152,7 +134,7 @@ TEST_P(MenusOnATerminal, EditScreenTogglesAFlagAndSavesOnEsc) {
   ASSERT_TRUE(tmux.wait_for(" - any key - ")) << tmux.capture();
   ASSERT_TRUE(tmux.send("x"));
   expect_normal_mode_after();
-  const std::string bytes = slurp(keeper + "/VELLOMAR.DAT");
+  const std::string bytes = file_bytes(keeper + "/VELLOMAR.DAT");
   ASSERT_EQ(bytes.size(), kEchoSize);
   EXPECT_EQ(static_cast<std::uint8_t>(bytes[1069]), kRestRealNames);  // RestFlag
 }
@@ -194,7 +176,7 @@ TEST_P(MenusOnATerminal, LongDescriptionEditorSplitsEditsAndJoins) {
   ASSERT_TRUE(tmux.wait_for(" - any key - ")) << tmux.capture();
   ASSERT_TRUE(tmux.send("x"));
   expect_normal_mode_after();
-  const std::string bytes = slurp(keeper + "/VELLOMAR.DAT");
+  const std::string bytes = file_bytes(keeper + "/VELLOMAR.DAT");
   ASSERT_EQ(bytes.size(), kEchoSize);
   ECHO e;
   ASSERT_TRUE(read_echo_record(

@@ -20,11 +20,13 @@
 
 #include "platform/terminal.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/text_files.h"
 
 namespace vellomar {
 namespace {
 
 using testing::ScopedEnv;
+using testing::file_bytes;
 
 // Standard input and output taken over by other descriptors until restore().
 class StdioSwap {
@@ -164,12 +166,7 @@ TEST(ProcessTerminalIntoAFile, PiecesOfAnySizeArriveWholeAndInOrder) {
     }
     ::close(keys);
     ::close(file);
-    std::string written;
-    if (std::FILE* f = std::fopen(path, "rb")) {
-      char buffer[4096];
-      for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) written.append(buffer, n);
-      std::fclose(f);
-    }
+    const std::string written = file_bytes(path);
     ::unlink(path);
     EXPECT_EQ(written.size(), expected.size());
     EXPECT_TRUE(written == expected) << "pieces: " << sizes.size() << ", first " << sizes[0];
@@ -225,12 +222,7 @@ TEST(ProcessTerminalIntoAFile, BuffersHandedOverGoOutInTheirPlace) {
   }
   ::close(keys);
   ::close(file);
-  std::string written;
-  if (std::FILE* f = std::fopen(path, "rb")) {
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) written.append(buffer, n);
-    std::fclose(f);
-  }
+  const std::string written = file_bytes(path);
   ::unlink(path);
   EXPECT_EQ(came_back_empty, std::vector<bool>(4, true));
   EXPECT_EQ(written.size(), expected.size());
